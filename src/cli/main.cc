@@ -1,0 +1,74 @@
+// tarvo-cli: Tarvo's companion command-line tool, built on the same command
+// registry as the window.
+#include <cstdio>
+#include <iostream>
+
+#include "app/context.h"
+#include "app/registry.h"
+#include "cli/cli.h"
+#include "cli/cli_shell.h"
+
+namespace tarvo::cli {
+namespace {
+
+void print_help() {
+  std::cout << "tarvo-cli: make images meet the upload limits of online forms, from a shell.\n\n"
+               "Usage:\n";
+  for (const Subcommand& s : subcommands()) {
+    std::cout << "  tarvo-cli " << s.usage << "\n      " << s.summary << "\n";
+  }
+  std::cout << "\nExamples:\n"
+               "  tarvo-cli rule \"JPG, 20 to 50 KB\"\n"
+               "  tarvo-cli call parse_rule '{\"text\":\"JPG, 20 to 50 KB\"}'\n"
+               "  printf 'Photo: JPG 20-50 KB\\nSignature: 10-20 KB\\n' | tarvo-cli notice\n"
+               "\nSizes are in KB (1 KB = 1024 bytes when a rule is read). "
+               "Exit status: 0 done, 1 the work failed, 2 the command line was wrong.\n";
+}
+
+}  // namespace
+
+const std::vector<Subcommand>& subcommands() {
+  static const std::vector<Subcommand> table = {
+      {"call", "call COMMAND [JSON | -] [--out FILE]",
+       "Call a command exactly as the window does. JSON arguments default to {}; - reads them "
+       "from standard input. Prints the JSON answer (or writes picture bytes to standard output "
+       "or FILE); a failure prints its error text as one JSON string and exits 1.",
+       call_main},
+      {"rule", "rule TEXT",
+       "Read a form's wording (\"JPG, 20 to 50 KB\") and print the limits it gives as JSON.",
+       rule_main},
+      {"notice", "notice < NOTICE.txt",
+       "Read a pasted notice from standard input and print one upload slot per upload as JSON.",
+       notice_main},
+  };
+  return table;
+}
+
+}  // namespace tarvo::cli
+
+int main(int argc, char** argv) {
+  using namespace tarvo;
+  using namespace tarvo::cli;
+  Words words(argv + 1, argv + argc);
+  if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+    print_help();
+    return words.empty() ? 2 : 0;
+  }
+  CliShell shell;
+  WorkerPool pool;
+  Context ctx{shell, pool};
+  Registry registry(ctx);
+  for (const Subcommand& s : subcommands()) {
+    if (s.name == words[0]) {
+      Words rest(words.begin() + 1, words.end());
+      for (const std::string& w : rest) {
+        if (w == "--help" || w == "-h") {
+          std::cout << "Usage: tarvo-cli " << s.usage << "\n" << s.summary << "\n";
+          return 0;
+        }
+      }
+      return s.run(rest, registry);
+    }
+  }
+  return misuse("unknown subcommand \"" + words[0] + "\"; see tarvo-cli --help");
+}

@@ -1,0 +1,82 @@
+#include "cli/render.h"
+
+#include <cstddef>
+#include <map>
+
+#include "engine/json_read.h"
+#include "engine/msg.h"
+
+extern const unsigned char tarvo_dictionary_json[];
+extern const size_t tarvo_dictionary_json_size;
+
+namespace tarvo {
+namespace {
+
+const std::map<std::string, std::string>& english() {
+  static const std::map<std::string, std::string> table = [] {
+    std::map<std::string, std::string> t;
+    std::string_view bytes(reinterpret_cast<const char*>(tarvo_dictionary_json),
+                           tarvo_dictionary_json_size);
+    Json dict = Json::parse(bytes, nullptr, false);
+    if (dict.is_object() && dict.contains("en")) {
+      for (auto& [k, v] : dict["en"].items()) {
+        if (v.is_string()) t[k] = v.get<std::string>();
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+std::string grouped(std::string_view digits) {
+  std::string out;
+  size_t lead = digits.size() % 3;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (i - lead) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string render_english(std::string_view text) {
+  std::optional<ParsedMsg> m = parse_msg(text);
+  if (!m) return std::string(text);
+  std::map<std::string, std::string> args;
+  for (auto& [name, value] : m->args) {
+    args[name] = all_digits(value) ? grouped(value) : render_english(value);
+  }
+  auto it = english().find(m->key);
+  const std::string& tmpl = it == english().end() ? m->key : it->second;
+  // Fill {name} placeholders whose name is an argument; others stay as they are.
+  std::string out;
+  size_t i = 0;
+  while (i < tmpl.size()) {
+    size_t open = tmpl.find('{', i);
+    if (open == std::string::npos) break;
+    size_t close = tmpl.find('}', open + 1);
+    if (close == std::string::npos) break;
+    out.append(tmpl, i, open - i);
+    auto a = args.find(tmpl.substr(open + 1, close - open - 1));
+    if (a != args.end()) {
+      out += a->second;
+      i = close + 1;
+    } else {
+      out += '{';
+      i = open + 1;
+    }
+  }
+  out.append(tmpl, i, std::string::npos);
+  return out;
+}
+
+}  // namespace tarvo
