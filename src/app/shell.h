@@ -3,18 +3,46 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/json_read.h"
+#include "engine/result.h"
 
 namespace tarvo {
+
+// The folder panel's texts and where it opens.
+struct FolderPanel {
+  std::string message;               // "Choose the folder your results go in"
+  std::string confirm;               // "Choose"
+  std::optional<std::string> start;  // the folder it opens in, when that exists
+};
 
 class Shell {
  public:
   virtual ~Shell() = default;
+
   // Sends an event ("tarvo://progress", "tarvo://quick-action") to every
   // listener of the page, in emission order. Callable from any thread.
   virtual void emit(std::string_view event, const Json& payload) = 0;
+
+  // Runs `work` on the main thread and returns when it has run. Called from
+  // worker threads only, never from the main thread.
+  virtual void run_on_main(std::function<void()> work) = 0;
+
+  // Shows the folder panel and answers the chosen folder, nullopt when the
+  // user cancels, or an error text. Called on the main thread.
+  virtual Result<std::optional<std::string>> choose_folder(const FolderPanel& panel) = 0;
+
+  // Prints the page. Called on the main thread.
+  virtual Status print_page() = 0;
+
+  // Opens a web address in the default browser.
+  virtual Status open_url(std::string_view url) = 0;
+
+  // Shows a file in the file manager, selected.
+  virtual Status reveal(std::string_view path) = 0;
 };
 
 }  // namespace tarvo

@@ -15,3 +15,21 @@ void CliShell::emit(std::string_view event, const Json& payload) {
 }
 
 }  // namespace tarvo
+
+namespace tarvo {
+
+Result<std::optional<std::string>> CliShell::choose_folder(const FolderPanel&) {
+  return fail("the folder panel needs Tarvo's window; tarvo-cli takes an output folder with --out");
+}
+
+Status CliShell::print_page() { return fail("printing needs Tarvo's window"); }
+
+Status CliShell::open_url(std::string_view url) {
+  return fail("tarvo-cli does not open a browser; the address is " + std::string(url));
+}
+
+Status CliShell::reveal(std::string_view path) {
+  return fail("tarvo-cli does not open a file manager; the file is " + std::string(path));
+}
+
+}  // namespace tarvo

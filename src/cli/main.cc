@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/context.h"
+#include "app/app.h"
 #include "app/registry.h"
 #include "cli/cli.h"
 #include "cli/cli_shell.h"
@@ -55,9 +55,8 @@ int main(int argc, char** argv) {
     return words.empty() ? 2 : 0;
   }
   CliShell shell;
-  WorkerPool pool;
-  Context ctx{shell, pool};
-  Registry registry(ctx);
+  App app(shell);
+  const Registry& registry = app.registry();
   for (const Subcommand& s : subcommands()) {
     if (s.name == words[0]) {
       Words rest(words.begin() + 1, words.end());

@@ -1,0 +1,97 @@
+#include "engine/image.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace tarvo {
+
+void ensure_vips() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (VIPS_INIT("tarvo") != 0) vips_error_exit("libvips could not start");
+    // Each job owns its images; an operation cache would only keep finished
+    // pictures alive between jobs.
+    vips_cache_set_max(0);
+  });
+}
+
+Image materialize(const Image& in) { return in.copy_memory(); }
+
+namespace {
+
+// Grey+alpha, RGBA, or anything wider; CMYK's fourth band is ink, not alpha.
+bool has_alpha_band(const Image& x) {
+  return x.bands() == 2 || (x.bands() == 4 && x.interpretation() != VIPS_INTERPRETATION_CMYK) ||
+         x.bands() > 4;
+}
+
+}  // namespace
+
+Image to_rgb8(const Image& in) {
+  ensure_vips();
+  Image x = in;
+  if (has_alpha_band(x)) x = x.extract_band(0, vips::VImage::option()->set("n", x.bands() - 1));
+  VipsInterpretation kind = x.guess_interpretation();
+  if (kind != VIPS_INTERPRETATION_sRGB || x.format() != VIPS_FORMAT_UCHAR) {
+    x = x.colourspace(VIPS_INTERPRETATION_sRGB);
+  }
+  if (x.format() != VIPS_FORMAT_UCHAR) x = x.cast(VIPS_FORMAT_UCHAR);
+  if (x.bands() == 1) x = Image::bandjoin({x, x, x});
+  else if (x.bands() == 2) x = Image::bandjoin({x, x.extract_band(0)});
+  else if (x.bands() > 3) x = x.extract_band(0, vips::VImage::option()->set("n", 3));
+  return x.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+Image to_rgba8(const Image& in) {
+  ensure_vips();
+  Image rgb = to_rgb8(in);
+  Image alpha;
+  if (has_alpha_band(in)) {
+    alpha = in.extract_band(in.bands() - 1);
+    // 16-bit and float alpha are scaled to 0..255 like the colour bands.
+    VipsBandFormat f = in.format();
+    if (f == VIPS_FORMAT_USHORT || f == VIPS_FORMAT_SHORT) alpha = alpha / 257.0;
+    else if (f == VIPS_FORMAT_FLOAT || f == VIPS_FORMAT_DOUBLE) alpha = alpha * (in.guess_interpretation() == VIPS_INTERPRETATION_scRGB ? 255.0 : 1.0);
+    alpha = alpha.cast(VIPS_FORMAT_UCHAR);
+  } else {
+    alpha = (rgb.extract_band(0) * 0 + 255).cast(VIPS_FORMAT_UCHAR);
+  }
+  return rgb.bandjoin(alpha).copy(
+      vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+namespace {
+
+Image resize_with(const Image& in, int w, int h, VipsKernel kernel) {
+  ensure_vips();
+  if (in.width() == w && in.height() == h) return in;
+  double hs = static_cast<double>(w) / in.width();
+  double vs = static_cast<double>(h) / in.height();
+  Image out = in.resize(hs, vips::VImage::option()->set("vscale", vs)->set("kernel", kernel));
+  // libvips rounds the output size itself; a pixel of difference is cut
+  // off or repeated at the edge so callers always get exactly w x h.
+  if (out.width() != w || out.height() != h) {
+    out = out.embed(0, 0, w, h, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
+  }
+  return out;
+}
+
+}  // namespace
+
+Image resize_lanczos(const Image& in, int w, int h) {
+  return resize_with(in, w, h, VIPS_KERNEL_LANCZOS3);
+}
+
+Image resize_triangle(const Image& in, int w, int h) {
+  return resize_with(in, w, h, VIPS_KERNEL_LINEAR);
+}
+
+long long round_half_away(double v) { return static_cast<long long>(std::round(v)); }
+
+std::string vips_error_text(const vips::VError& e) {
+  std::string s = e.what();
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,46 @@
+// The engine's in-memory image (a libvips image) and the pixel-layout steps
+// every stage shares. libvips is lazy: an image is a pipeline until it is
+// made concrete, so stages that read an image many times (the size search)
+// work on images held in memory (see `materialize`).
+#pragma once
+
+#include <vips/vips8>
+
+#include "engine/result.h"
+
+namespace tarvo {
+
+using Image = vips::VImage;
+
+// Starts libvips once per process; safe to call from any thread, any number
+// of times.
+void ensure_vips();
+
+// The image computed once and held in memory, so later reads do not decode
+// or resample again.
+Image materialize(const Image& in);
+
+// 8-bit sRGB, three bands. Any alpha channel is dropped (the colours stored
+// under transparent pixels show); grey is spread to three bands; 16-bit and
+// floating-point images are reduced to 8 bits.
+Image to_rgb8(const Image& in);
+
+// 8-bit sRGB with alpha, four bands; an image without alpha gets an opaque one.
+Image to_rgba8(const Image& in);
+
+// The image resampled to exactly w x h with the Lanczos 3 filter.
+// Precondition: w, h >= 1.
+Image resize_lanczos(const Image& in, int w, int h);
+
+// The image resampled to exactly w x h with the triangle (bilinear) filter,
+// used for pictures shown on screen. Precondition: w, h >= 1.
+Image resize_triangle(const Image& in, int w, int h);
+
+// Round half away from zero to a whole number, as every size computation here does.
+long long round_half_away(double v);
+
+// The error text of a libvips failure: its message, trimmed of the trailing
+// line break libvips adds.
+std::string vips_error_text(const vips::VError& e);
+
+}  // namespace tarvo

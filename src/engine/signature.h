@@ -1,0 +1,13 @@
+// Signature clean-up: a photographed signature becomes dark ink on white
+// paper, cropped to the ink with a margin.
+#pragma once
+
+#include "engine/image.h"
+
+namespace tarvo {
+
+// The cleaned-up picture as 8-bit RGB; the same size as the input when
+// nothing was cropped. Cannot fail.
+Image clean_signature(const Image& in);
+
+}  // namespace tarvo
