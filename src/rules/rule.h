@@ -17,7 +17,7 @@
 namespace tarvo {
 
 // The unit of a printed size.
-enum class LengthUnit { Cm, Mm, In };
+enum class LengthUnit : uint8_t { Cm, Mm, In };
 
 // "cm", "mm", "in".
 std::string_view length_unit_name(LengthUnit u);

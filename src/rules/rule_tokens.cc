@@ -159,11 +159,15 @@ double number_value(std::string_view digits) {
 
 std::vector<Token> tokenize(std::string_view s) {
   std::vector<Token> out;
+  // Every token takes at least one byte ("وأقل" gives two from eight), so
+  // one allocation suffices; on large texts regrowing and copying costs more
+  // than the tokens themselves.
+  out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
     if (is_digit(s[i])) {
       size_t end = number_end(s, i);
-      out.push_back(Token{.kind = Kind::Number, .number = number_value(s.substr(i, end - i))});
+      out.push_back(Token{.number = number_value(s.substr(i, end - i)), .kind = Kind::Number});
       i = end;
       continue;
     }

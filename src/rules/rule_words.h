@@ -34,9 +34,10 @@ enum class Kind : uint8_t {
 enum class Size : uint8_t { Kb, Mb, Bytes };
 
 // One item of the cut-up text; only the member of its kind is meaningful.
+// Kept to 16 bytes: a text of punctuation makes one token per byte.
 struct Token {
-  Kind kind = Kind::Other;
   double number = 0;
+  Kind kind = Kind::Other;
   Size size = Size::Kb;
   LengthUnit unit = LengthUnit::Cm;
   OutFormat format = OutFormat::Jpeg;
