@@ -1,0 +1,49 @@
+#include "app/picture_commands.h"
+
+#include <optional>
+#include <string>
+
+#include "engine/pictures.h"
+#include "engine/records.h"
+
+namespace tarvo {
+
+namespace {
+
+Answer to_answer(Result<PictureBytes> picture) {
+  if (!picture) return picture.take_error();
+  return Reply{std::move(*picture)};
+}
+
+}  // namespace
+
+Result<Call> read_preview_image(const Json& args) {
+  return with_args([](JsonReader& r) {
+    std::string path = r.text("path");
+    return Call([path](Context&) { return to_answer(preview_jpeg(path, kPreviewLimit)); });
+  })(args);
+}
+
+Result<Call> read_compare_image(const Json& args) {
+  return with_args([](JsonReader& r) {
+    std::string input = r.text("input");
+    std::string output = r.text("output");
+    std::optional<Focus> focus;
+    if (const Json* f = r.opt_value("focus")) {
+      if (Result<Focus> read = read_focus(*f)) focus = *read;
+      else r.fail("focus", read.error());
+    }
+    return Call([input, output, focus](Context&) {
+      return to_answer(compare_png(input, output, focus, kComposedLimit));
+    });
+  })(args);
+}
+
+Result<Call> read_signature_preview(const Json& args) {
+  return with_args([](JsonReader& r) {
+    std::string path = r.text("path");
+    return Call([path](Context&) { return to_answer(signature_preview_png(path, kComposedLimit)); });
+  })(args);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,25 @@
+// The picture commands: the dialogs' pictures drawn natively and answered as
+// raw encoded bytes. They only read files and take no lock.
+#pragma once
+
+#include "app/registry.h"
+
+namespace tarvo {
+
+// The size limits the dialogs draw at.
+inline constexpr int kPreviewLimit = 900;
+inline constexpr int kComposedLimit = 440;
+
+// preview_image {path}: the crop dialog's photo as JPEG bytes, at most
+// 900 x 900.
+Result<Call> read_preview_image(const Json& args);
+
+// compare_image {input, output, focus (Focus or null)}: the output beside
+// its source as PNG bytes, 888 pixels wide.
+Result<Call> read_compare_image(const Json& args);
+
+// signature_preview {path}: a signature photo beside its clean-up as PNG
+// bytes, 888 pixels wide.
+Result<Call> read_signature_preview(const Json& args);
+
+}  // namespace tarvo

@@ -1,0 +1,79 @@
+#include "app/picture_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/test_shell.h"
+#include "engine/msg.h"
+#include "engine/temp_dir.h"
+#include "engine/test_images.h"
+
+namespace tarvo {
+namespace {
+
+struct PictureCommands : ::testing::Test {
+  TestShell shell;
+  App app{shell};
+  TempDir dir;
+
+  std::string photo(const std::string& name, int w, int h) {
+    std::string path = dir.file(name);
+    quadrants(w, h).jpegsave(path.c_str());
+    return path;
+  }
+
+  Image answered_picture(std::string_view command, const Json& args) {
+    Response r = app.registry().call(command, args);
+    EXPECT_EQ(r.status, CallStatus::Answered) << r.error;
+    const Bytes* bytes = std::get_if<Bytes>(&r.reply);
+    if (bytes == nullptr) {
+      ADD_FAILURE() << command << " did not answer bytes";
+      return Image();
+    }
+    return Image::new_from_buffer(bytes->data(), bytes->size(), "");
+  }
+};
+
+TEST_F(PictureCommands, PreviewImageAnswersAJpegAtTheCropDialogsSize) {
+  Image big = answered_picture("preview_image", {{"path", photo("big.jpg", 4000, 3000)}});
+  EXPECT_EQ(big.width(), 900);
+  EXPECT_EQ(big.height(), 675);
+  EXPECT_EQ(big.get_string("vips-loader"), std::string("jpegload_buffer"));
+  Image small = answered_picture("preview_image", {{"path", photo("small.jpg", 600, 400)}});
+  EXPECT_EQ(small.width(), 600);
+  EXPECT_EQ(small.height(), 400);
+}
+
+// The page sends null when the user placed no frame; that must mean the
+// centre, not a rejected call.
+TEST_F(PictureCommands, CompareImageTakesAFocusOrNull) {
+  std::string input = photo("in.jpg", 1000, 500);
+  std::string output = photo("out.jpg", 300, 300);
+  for (const Json& focus : {Json(nullptr), Json::parse(R"({"x":0,"y":0.5})"), Json::parse("[1,0.5]")}) {
+    Image pic = answered_picture("compare_image", {{"input", input}, {"output", output}, {"focus", focus}});
+    EXPECT_EQ(pic.width(), 888) << focus.dump();
+    EXPECT_EQ(pic.get_string("vips-loader"), std::string("pngload_buffer"));
+  }
+  // Absent counts as null.
+  Image pic = answered_picture("compare_image", {{"input", input}, {"output", output}});
+  EXPECT_EQ(pic.height(), 300 + 8 + 220);
+
+  Response bad = app.registry().call("compare_image", {{"input", input}, {"output", output}, {"focus", "left"}});
+  EXPECT_EQ(bad.status, CallStatus::BadArguments);
+}
+
+TEST_F(PictureCommands, SignaturePreviewOfANonImageFailsWithTheDecodeError) {
+  Response r = app.registry().call("signature_preview", {{"path", dir.write("notes.jpg", "not a picture")}});
+  ASSERT_EQ(r.status, CallStatus::Failed);
+  EXPECT_EQ(parse_msg(r.error)->key, "engine.decodeFailed");
+  Image pic = answered_picture("signature_preview", {{"path", photo("sig.jpg", 3000, 1000)}});
+  EXPECT_EQ(pic.width(), 888);
+}
+
+TEST_F(PictureCommands, MissingPathIsRejectedBeforeRunning) {
+  EXPECT_EQ(app.registry().call("preview_image", Json::object()).status, CallStatus::BadArguments);
+  EXPECT_EQ(app.registry().call("signature_preview", {{"path", 5}}).status, CallStatus::BadArguments);
+}
+
+}  // namespace
+}  // namespace tarvo
