@@ -2,10 +2,15 @@
 // the code it serves; this file only names them.
 #include "app/registry.h"
 
+#include "app/check_commands.h"
+
 namespace tarvo {
 
 const std::vector<Command>& command_table() {
   static const std::vector<Command> table = {
+      {"check_file", Runs::Worker, read_check_file},
+      {"check_folder", Runs::Worker, read_check_folder},
+      {"save_record", Runs::Worker, read_save_record},
   };
   return table;
 }
