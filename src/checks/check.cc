@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "checks/format_sniff.h"
 #include "engine/load.h"
 #include "engine/msg.h"
 
@@ -30,10 +29,10 @@ Head read_head(const std::string& path) {
     head.open_error = errno;
     return head;
   }
-  head.bytes.resize(kSniffBytes);
+  head.bytes.resize(kSignatureBytes);
   size_t got = 0;
-  while (got < kSniffBytes) {
-    ssize_t n = ::read(fd, head.bytes.data() + got, kSniffBytes - got);
+  while (got < kSignatureBytes) {
+    ssize_t n = ::read(fd, head.bytes.data() + got, kSignatureBytes - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       head.read_error = errno;
@@ -47,6 +46,10 @@ Head read_head(const std::string& path) {
   return head;
 }
 
+std::span<const uint8_t> as_bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
 bool is_pdf(const Head& head) {
   return head.open_error == 0 && head.read_error == 0 && head.bytes.starts_with("%PDF-");
 }
@@ -57,8 +60,9 @@ struct Measured {
   std::string format;
 };
 
-// Decodes the picture once for its upright size and names its format by
-// content, then by extension.
+// Decodes the picture once for its upright size and names its format as
+// the loader chose its decoder: HEIC by name, then the content's
+// signature, then the extension.
 Result<Measured> measure_picture(const std::string& path, const Head& head) {
   Measured m;
   {
@@ -69,10 +73,12 @@ Result<Measured> measure_picture(const std::string& path, const Head& head) {
   }  // the pixels are released here, before anything else is read
   if (head.open_error) return fail(msg("engine.openFailed", {{"error", system_text(head.open_error)}}));
   if (head.read_error) return fail(msg("engine.detectFailed", {{"error", system_text(head.read_error)}}));
-  if (auto name = format_by_content(head.bytes)) {
-    m.format = *name;
+  if (is_heic(path)) {
+    m.format = "HEIC";
+  } else if (std::optional<ImageFormat> f = detect_format(path, as_bytes(head.bytes))) {
+    m.format = report_format_name(*f);
   } else {
-    m.format = format_by_extension(path).value_or("?");
+    m.format = "?";
   }
   return m;
 }
@@ -116,6 +122,28 @@ void add_clauses(Report& r, const Target& t, bool pdf) {
 }
 
 }  // namespace
+
+std::string_view report_format_name(ImageFormat f) {
+  switch (f) {
+    case ImageFormat::Jpeg: return "JPEG";
+    case ImageFormat::Png: return "PNG";
+    case ImageFormat::Webp: return "WebP";
+    case ImageFormat::Gif: return "GIF";
+    case ImageFormat::Bmp: return "BMP";
+    case ImageFormat::Ico: return "ICO";
+    case ImageFormat::Tiff: return "TIFF";
+    case ImageFormat::Tga: return "TGA";
+    case ImageFormat::Pnm: return "PNM";
+    case ImageFormat::Pam: return "PNM";
+    case ImageFormat::Dds: return "DDS";
+    case ImageFormat::Farbfeld: return "FARBFELD";
+    case ImageFormat::Qoi: return "QOI";
+    case ImageFormat::Hdr: return "HDR";
+    case ImageFormat::Exr: return "OPENEXR";
+    case ImageFormat::Heif: return "HEIC";
+  }
+  return "?";
+}
 
 std::string_view checked_format_name(OutFormat f) {
   switch (f) {

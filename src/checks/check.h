@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/image_format.h"
 #include "engine/json_read.h"
 #include "engine/records.h"
 #include "engine/result.h"
@@ -58,6 +59,11 @@ Json to_json(const Report& r);
 // The asked format's name as check reports name formats: "JPEG", "PNG",
 // "WebP", "BMP", "TIFF", "PDF".
 std::string_view checked_format_name(OutFormat f);
+
+// The name a report gives a decoder's format: "JPEG", "PNG", "GIF", "WebP",
+// "TIFF", "BMP", and for the others their name in upper case ("PNM" also
+// for PAM, "OPENEXR", "FARBFELD", "HEIC" for HEIC and HEIF).
+std::string_view report_format_name(ImageFormat f);
 
 // row.bothCounts for a file of `bytes`: whole KB at 1024 and at 1000 bytes
 // per KB, rounded down, at least 1.

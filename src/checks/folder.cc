@@ -9,7 +9,6 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "checks/format_sniff.h"
 #include "engine/msg.h"
 
 namespace tarvo {
@@ -22,8 +21,21 @@ constexpr std::array<std::string_view, 23> kImageExtensions = {
     "tga", "qoi", "pnm",  "pgm", "ppm",  "pbm",  "dds",  "ff",  "hdr", "exr",  "pdf",
 };
 
-bool has_image_extension(const std::string& path) {
-  std::string ext = lower_extension(path);
+// The extension without its dot, lower-cased in ASCII; empty when the name
+// has none (".jpg" is a hidden file without one) or it is not valid UTF-8.
+std::string lower_extension(const std::string& name) {
+  std::string ext = fs::path(name).extension().string();
+  if (ext.size() < 2) return {};
+  ext.erase(0, 1);
+  if (lossy_utf8(ext) != ext) return {};
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return ext;
+}
+
+bool has_image_extension(const std::string& name) {
+  std::string ext = lower_extension(name);
   return std::find(kImageExtensions.begin(), kImageExtensions.end(), ext) != kImageExtensions.end();
 }
 

@@ -176,6 +176,45 @@ TEST(CheckFile, FormatComesFromTheContent) {
   }
 }
 
+// Formats without a signature of their own are named by their extension.
+TEST(CheckFile, HandWrittenBmpAndTga) {
+  TempDir dir;
+  // 2 x 1 pixels, 24-bit, bottom-up, rows padded to 4 bytes.
+  std::string bmp = std::string("BM") + std::string("\x3e\0\0\0\0\0\0\0\x36\0\0\0", 12) +
+                    std::string("\x28\0\0\0\x02\0\0\0\x01\0\0\0\x01\0\x18\0", 16) +
+                    std::string(24, '\0') + std::string("\xff\0\0\0\xff\0\0\0", 8);
+  write_bytes(dir / "a.bmp", bmp);
+  // 2 x 1 pixels, uncompressed true colour.
+  std::string tga = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x18\0", 18) +
+                    std::string("\xff\0\0\0\xff\0", 6);
+  write_bytes(dir / "b.tga", tga);
+  for (auto [name, format] : {std::pair{"a.bmp", "BMP"}, std::pair{"b.tga", "TGA"}}) {
+    Result<Report> r = check_file(dir / name, Target{});
+    ASSERT_TRUE(r.ok()) << name << ": " << r.error();
+    EXPECT_EQ(r->format, format);
+    EXPECT_EQ(r->width, 2u);
+    EXPECT_EQ(r->height, 1u);
+  }
+}
+
+TEST(ReportFormatName, MixedCaseOnlyForWebP) {
+  struct Case {
+    ImageFormat f;
+    const char* name;
+  } cases[] = {
+      {ImageFormat::Jpeg, "JPEG"},  {ImageFormat::Png, "PNG"},       {ImageFormat::Webp, "WebP"},
+      {ImageFormat::Gif, "GIF"},    {ImageFormat::Bmp, "BMP"},       {ImageFormat::Ico, "ICO"},
+      {ImageFormat::Tiff, "TIFF"},  {ImageFormat::Tga, "TGA"},       {ImageFormat::Pnm, "PNM"},
+      {ImageFormat::Pam, "PNM"},    {ImageFormat::Dds, "DDS"},       {ImageFormat::Farbfeld, "FARBFELD"},
+      {ImageFormat::Qoi, "QOI"},    {ImageFormat::Hdr, "HDR"},       {ImageFormat::Exr, "OPENEXR"},
+      {ImageFormat::Heif, "HEIC"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(report_format_name(c.f), c.name);
+  // The asked names match the found ones exactly, so a clause can pass.
+  EXPECT_EQ(checked_format_name(OutFormat::Webp), report_format_name(ImageFormat::Webp));
+  EXPECT_EQ(checked_format_name(OutFormat::Jpeg), report_format_name(ImageFormat::Jpeg));
+}
+
 // Dimensions are exact only with fit "exact" and both sides given.
 TEST(CheckFile, DimensionClauses) {
   struct Case {
