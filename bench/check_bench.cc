@@ -4,6 +4,8 @@
 // per second and the process's peak resident memory. Run from the source
 // root, as scripts/bench does.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -81,29 +83,44 @@ long peak_rss_mib() {
   return ru.ru_maxrss / 1024;  // KiB on Linux
 }
 
+// Makes the folder and describes it in a child process, so the memory that
+// resizing photos takes does not count in the check's peak.
+bool prepare(const fs::path& folder) {
+  pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    std::string photos = photo_folder();
+    if (photos.empty() || !make_folder(photos, folder)) {
+      std::cerr << "no photographs: run scripts/bench-photos\n";
+      std::_Exit(1);
+    }
+    uint64_t pixels = 0;
+    uint64_t bytes = 0;
+    for (auto& e : fs::directory_iterator(folder)) {
+      Image h = Image::new_from_file(e.path().c_str());
+      pixels += static_cast<uint64_t>(h.width()) * static_cast<uint64_t>(h.height());
+      bytes += e.file_size();
+    }
+    std::cout << "folder: " << folder.string() << ", " << kFiles << " JPEG photos, "
+              << bytes / (1024 * 1024) << " MiB, " << pixels / 1000000 << " megapixels" << std::endl;
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main() {
-  std::string photos = photo_folder();
   fs::path folder = fs::path("bench/out/check-200");
-  if (photos.empty() || !make_folder(photos, folder)) {
-    std::cerr << "no photographs: run scripts/bench-photos\n";
-    return 1;
-  }
-  uint64_t pixels = 0;
-  uint64_t bytes = 0;
-  for (auto& e : fs::directory_iterator(folder)) {
-    Image h = Image::new_from_file(e.path().c_str());
-    pixels += static_cast<uint64_t>(h.width()) * static_cast<uint64_t>(h.height());
-    bytes += e.file_size();
-  }
-  std::cout << "folder: " << folder.string() << ", " << kFiles << " JPEG photos, "
-            << bytes / (1024 * 1024) << " MiB, " << pixels / 1000000 << " megapixels\n";
+  if (!prepare(folder)) return 1;
   std::cout << "peak memory before checking: " << peak_rss_mib() << " MiB\n";
 
   BenchShell shell;
   App app(shell);
-  Json args = {{"path", folder.string()}, {"target", {{"fit", "within"}, {"maxKb", 500}, {"minKb", 20}, {"format", "jpeg"}}}};
+  Json args = {{"path", folder.string()},
+               {"target", {{"fit", "within"}, {"maxKb", 500}, {"minKb", 20}, {"format", "jpeg"}}}};
   for (int run = 1; run <= 2; ++run) {
     auto start = std::chrono::steady_clock::now();
     Response r = app.registry().call("check_folder", args);
@@ -114,12 +131,13 @@ int main() {
     }
     const Json& report = std::get<Json>(r.reply);
     size_t rows = report["rows"].size();
-    std::printf("run %d: %zu files in %.2f s = %.1f files/s (%.1f MP/s); passed %llu, failed %llu, "
+    std::printf("run %d: %zu files in %.2f s = %.1f files/s; passed %llu, failed %llu, "
                 "unreadable %llu; peak memory %ld MiB\n",
-                run, rows, seconds, rows / seconds, pixels / 1e6 / seconds,
+                run, rows, seconds, rows / seconds,
                 static_cast<unsigned long long>(report["passed"].get<uint64_t>()),
                 static_cast<unsigned long long>(report["failed"].get<uint64_t>()),
                 static_cast<unsigned long long>(report["unreadable"].get<uint64_t>()), peak_rss_mib());
+    std::fflush(stdout);
   }
   return 0;
 }
