@@ -20,6 +20,21 @@ Target target_arg(JsonReader& r) {
   return *t;
 }
 
+// Reads {path, target} into a call that runs `check` on them and answers
+// its record as JSON.
+template <class Check>
+Result<Call> read_path_and_target(const Json& args, Check check) {
+  return with_args([check](JsonReader& r) {
+    std::string path = r.text("path");
+    Target target = target_arg(r);
+    return Call([check, path, target](Context&) -> Answer {
+      auto record = check(path, target);
+      if (!record) return record.take_error();
+      return Reply{to_json(*record)};
+    });
+  })(args);
+}
+
 }  // namespace
 
 Result<Cells> read_cells(const Json& v) {
@@ -44,28 +59,10 @@ Result<Cells> read_cells(const Json& v) {
   return cells;
 }
 
-Result<Call> read_check_file(const Json& args) {
-  return with_args([](JsonReader& r) {
-    std::string path = r.text("path");
-    Target target = target_arg(r);
-    return Call([path, target](Context&) -> Answer {
-      Result<Report> report = check_file(path, target);
-      if (!report) return report.take_error();
-      return Reply{to_json(*report)};
-    });
-  })(args);
-}
+Result<Call> read_check_file(const Json& args) { return read_path_and_target(args, check_file); }
 
 Result<Call> read_check_folder(const Json& args) {
-  return with_args([](JsonReader& r) {
-    std::string path = r.text("path");
-    Target target = target_arg(r);
-    return Call([path, target](Context&) -> Answer {
-      Result<FolderReport> report = check_folder(path, target);
-      if (!report) return report.take_error();
-      return Reply{to_json(*report)};
-    });
-  })(args);
+  return read_path_and_target(args, check_folder);
 }
 
 Result<Call> read_save_record(const Json& args) {

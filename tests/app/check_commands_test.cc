@@ -13,7 +13,7 @@ namespace tarvo {
 namespace {
 
 using testing::read_bytes;
-using testing::TempDir;
+using testing::key_of;
 using testing::write_bytes;
 using testing::write_pdf;
 
@@ -32,10 +32,6 @@ struct CheckCommands : ::testing::Test {
   }
 };
 
-std::string key_of(const std::string& descriptor) {
-  auto m = parse_msg(descriptor);
-  return m ? m->key : descriptor;
-}
 
 TEST_F(CheckCommands, AreWorkerCommands) {
   for (const char* name : {"check_file", "check_folder", "save_record"}) {
@@ -46,8 +42,8 @@ TEST_F(CheckCommands, AreWorkerCommands) {
 }
 
 TEST_F(CheckCommands, CheckFileAnswersTheReport) {
-  write_pdf(dir / "f.pdf", 50001);
-  Response r = registry.call("check_file", path_args(dir / "f.pdf", {{"fit", "within"}, {"maxKb", 50}}));
+  write_pdf(dir.file("f.pdf"), 50001);
+  Response r = registry.call("check_file", path_args(dir.file("f.pdf"), {{"fit", "within"}, {"maxKb", 50}}));
   ASSERT_EQ(r.status, CallStatus::Answered) << r.error;
   const Json& j = std::get<Json>(r.reply);
   EXPECT_EQ(j["pass"], false);
@@ -60,10 +56,10 @@ TEST_F(CheckCommands, TargetWithoutFitIsRejectedBeforeAnyCheck) {
     const char* command;
     Json args;
   } cases[] = {
-      {"check_file", path_args(dir / "missing.jpg", {{"maxKb", 50}})},
+      {"check_file", path_args(dir.file("missing.jpg"), {{"maxKb", 50}})},
       {"check_folder", path_args(dir.path(), {{"maxKb", 50}})},
-      {"check_file", Json{{"path", dir / "x.jpg"}}},
-      {"check_file", path_args(dir / "x.jpg", "within")},
+      {"check_file", Json{{"path", dir.file("x.jpg")}}},
+      {"check_file", path_args(dir.file("x.jpg"), "within")},
       {"check_folder", Json{{"target", {{"fit", "within"}}}}},
   };
   for (const Case& c : cases) {
@@ -73,17 +69,17 @@ TEST_F(CheckCommands, TargetWithoutFitIsRejectedBeforeAnyCheck) {
 }
 
 TEST_F(CheckCommands, CheckErrorsArriveAsTheirDescriptors) {
-  Response file = registry.call("check_file", path_args(dir / "missing.jpg", {{"fit", "within"}}));
+  Response file = registry.call("check_file", path_args(dir.file("missing.jpg"), {{"fit", "within"}}));
   EXPECT_EQ(file.status, CallStatus::Failed);
   EXPECT_EQ(key_of(file.error), "engine.statFailed");
-  Response folder = registry.call("check_folder", path_args(dir / "missing", {{"fit", "within"}}));
+  Response folder = registry.call("check_folder", path_args(dir.file("missing"), {{"fit", "within"}}));
   EXPECT_EQ(folder.status, CallStatus::Failed);
   EXPECT_EQ(key_of(folder.error), "folder.readFailed");
 }
 
 TEST_F(CheckCommands, CheckFolderAnswersTheFolderReport) {
-  write_pdf(dir / "b.pdf", 100);
-  write_bytes(dir / "a.jpg", "broken");
+  write_pdf(dir.file("b.pdf"), 100);
+  write_bytes(dir.file("a.jpg"), "broken");
   Response r = registry.call("check_folder", path_args(dir.path(), {{"fit", "within"}}));
   ASSERT_EQ(r.status, CallStatus::Answered) << r.error;
   const Json& j = std::get<Json>(r.reply);
@@ -95,7 +91,7 @@ TEST_F(CheckCommands, CheckFolderAnswersTheFolderReport) {
 }
 
 TEST_F(CheckCommands, SaveRecordWritesCsv) {
-  std::string path = dir / "record.csv";
+  std::string path = dir.file("record.csv");
   Response r = registry.call("save_record",
                              Json{{"path", path},
                                   {"cells", Json::array({Json::array({"File", "Bytes"}),
@@ -107,14 +103,14 @@ TEST_F(CheckCommands, SaveRecordWritesCsv) {
 
 TEST_F(CheckCommands, SaveRecordRejectsCellsThatAreNotText) {
   for (const char* cells : {R"("a,b")", R"([["a", 1]])", R"(["a"])", "null"}) {
-    Response r = registry.call("save_record", Json{{"path", dir / "r.csv"}, {"cells", Json::parse(cells)}});
+    Response r = registry.call("save_record", Json{{"path", dir.file("r.csv")}, {"cells", Json::parse(cells)}});
     EXPECT_EQ(r.status, CallStatus::BadArguments) << cells;
   }
-  EXPECT_FALSE(std::filesystem::exists(dir / "r.csv"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("r.csv")));
 }
 
 TEST_F(CheckCommands, SaveRecordIntoMissingFolderFails) {
-  Response r = registry.call("save_record", Json{{"path", dir / "nowhere/r.csv"}, {"cells", Json::array()}});
+  Response r = registry.call("save_record", Json{{"path", dir.file("nowhere/r.csv")}, {"cells", Json::array()}});
   ASSERT_EQ(r.status, CallStatus::Failed);
   EXPECT_EQ(r.error, msg("record.saveFailed", {{"error", "No such file or directory"}}));
 }
@@ -130,7 +126,7 @@ std::vector<std::string> entries(const std::string& folder) {
 // the new one is complete, and a failed save leaves nothing behind.
 TEST(ReplaceFile, ReplacesWholeAndKeepsPermissions) {
   TempDir dir;
-  std::string path = dir / "r.csv";
+  std::string path = dir.file("r.csv");
   write_bytes(path, "old record");
   ::chmod(path.c_str(), 0640);
   ASSERT_TRUE(replace_file(path, "new").ok());
@@ -143,34 +139,34 @@ TEST(ReplaceFile, ReplacesWholeAndKeepsPermissions) {
 
 TEST(ReplaceFile, FailureLeavesTheOldFileAndNoTemporary) {
   TempDir dir;
-  std::filesystem::create_directory(dir / "taken.csv");
-  write_bytes(dir / "taken.csv/inside", "keep");
-  Status s = replace_file(dir / "taken.csv", "new");
+  std::filesystem::create_directory(dir.file("taken.csv"));
+  write_bytes(dir.file("taken.csv/inside"), "keep");
+  Status s = replace_file(dir.file("taken.csv"), "new");
   ASSERT_FALSE(s.ok());
   EXPECT_FALSE(s.error().empty());
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"taken.csv"});
-  EXPECT_EQ(read_bytes(dir / "taken.csv/inside"), "keep");
+  EXPECT_EQ(read_bytes(dir.file("taken.csv/inside")), "keep");
 }
 
 TEST(ReplaceFile, ReadOnlyFolderFailsWithTheCause) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not block root";
   TempDir dir;
-  write_bytes(dir / "r.csv", "old");
+  write_bytes(dir.file("r.csv"), "old");
   ::chmod(dir.path().c_str(), 0500);
-  Status s = replace_file(dir / "r.csv", "new");
+  Status s = replace_file(dir.file("r.csv"), "new");
   ::chmod(dir.path().c_str(), 0700);
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error(), "Permission denied");
-  EXPECT_EQ(read_bytes(dir / "r.csv"), "old");
+  EXPECT_EQ(read_bytes(dir.file("r.csv")), "old");
 }
 
 TEST(ReplaceFile, WritesThroughASymbolicLink) {
   TempDir dir;
-  write_bytes(dir / "real.csv", "old");
-  ::symlink((dir / "real.csv").c_str(), (dir / "link.csv").c_str());
-  ASSERT_TRUE(replace_file(dir / "link.csv", "new").ok());
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.csv"));
-  EXPECT_EQ(read_bytes(dir / "real.csv"), "new");
+  write_bytes(dir.file("real.csv"), "old");
+  ::symlink((dir.file("real.csv")).c_str(), (dir.file("link.csv")).c_str());
+  ASSERT_TRUE(replace_file(dir.file("link.csv"), "new").ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.csv")));
+  EXPECT_EQ(read_bytes(dir.file("real.csv")), "new");
 }
 
 }  // namespace

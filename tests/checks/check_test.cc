@@ -10,24 +10,13 @@
 namespace tarvo {
 namespace {
 
-using testing::TempDir;
+using testing::arg_of;
+using testing::key_of;
 using testing::write_bytes;
 using testing::write_pdf;
 using testing::write_picture;
 
-std::string key_of(const std::string& descriptor) {
-  auto m = parse_msg(descriptor);
-  return m ? m->key : "(not a descriptor: " + descriptor + ")";
-}
 
-std::string arg_of(const std::string& descriptor, const std::string& name) {
-  auto m = parse_msg(descriptor);
-  if (!m) return {};
-  for (auto& [n, v] : m->args) {
-    if (n == name) return v;
-  }
-  return {};
-}
 
 Target target(std::optional<uint32_t> min_kb, std::optional<uint32_t> max_kb) {
   Target t;
@@ -39,8 +28,8 @@ Target target(std::optional<uint32_t> min_kb, std::optional<uint32_t> max_kb) {
 // A target without limits still measures: a report without clauses passes.
 TEST(CheckFile, NoLimitsGivesMeasurementsOnly) {
   TempDir dir;
-  write_picture(dir / "a.png", 20, 10);
-  Result<Report> r = check_file(dir / "a.png", Target{});
+  write_picture(dir.file("a.png"), 20, 10);
+  Result<Report> r = check_file(dir.file("a.png"), Target{});
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_TRUE(r->pass);
   EXPECT_TRUE(r->clauses.empty());
@@ -80,8 +69,8 @@ TEST(CheckFile, SizeLimitsUnderBothCounts) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.bytes) + " bytes");
-    write_pdf(dir / "f.pdf", c.bytes);
-    Result<Report> r = check_file(dir / "f.pdf", target(c.min_kb, c.max_kb));
+    write_pdf(dir.file("f.pdf"), c.bytes);
+    Result<Report> r = check_file(dir.file("f.pdf"), target(c.min_kb, c.max_kb));
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->bytes, c.bytes);
     EXPECT_EQ(r->pass, c.pass);
@@ -106,8 +95,8 @@ TEST(CheckFile, SizeLimitsUnderBothCounts) {
 // A maximum of 4294967295 KB must not wrap around when multiplied.
 TEST(CheckFile, LargestLimitsDoNotOverflow) {
   TempDir dir;
-  write_pdf(dir / "f.pdf", 100);
-  Result<Report> r = check_file(dir / "f.pdf", target(UINT32_MAX, UINT32_MAX));
+  write_pdf(dir.file("f.pdf"), 100);
+  Result<Report> r = check_file(dir.file("f.pdf"), target(UINT32_MAX, UINT32_MAX));
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r->clauses.size(), 2u);
   EXPECT_TRUE(r->clauses[0].pass);   // maximum, counted at 1024 as the range is narrow
@@ -127,11 +116,11 @@ TEST(CheckFile, SizeCountsNeverSayZero) {
 // dimension clauses, and a format clause that can pass for "pdf".
 TEST(CheckFile, PdfIsNeverDecoded) {
   TempDir dir;
-  write_pdf(dir / "form.pdf", 4000);
+  write_pdf(dir.file("form.pdf"), 4000);
   Target t;
   t.width = 600;
   t.format = OutFormat::Pdf;
-  Result<Report> r = check_file(dir / "form.pdf", t);
+  Result<Report> r = check_file(dir.file("form.pdf"), t);
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r->format, "PDF");
   EXPECT_FALSE(r->width);
@@ -164,10 +153,10 @@ TEST(CheckFile, FormatComesFromTheContent) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_picture(dir / c.name, 16, 16, c.saver);
+    write_picture(dir.file(c.name), 16, 16, c.saver);
     Target t;
     t.format = c.asked;
-    Result<Report> r = check_file(dir / c.name, t);
+    Result<Report> r = check_file(dir.file(c.name), t);
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->format, c.found);
     ASSERT_EQ(r->clauses.size(), 1u);
@@ -183,13 +172,13 @@ TEST(CheckFile, HandWrittenBmpAndTga) {
   std::string bmp = std::string("BM") + std::string("\x3e\0\0\0\0\0\0\0\x36\0\0\0", 12) +
                     std::string("\x28\0\0\0\x02\0\0\0\x01\0\0\0\x01\0\x18\0", 16) +
                     std::string(24, '\0') + std::string("\xff\0\0\0\xff\0\0\0", 8);
-  write_bytes(dir / "a.bmp", bmp);
+  write_bytes(dir.file("a.bmp"), bmp);
   // 2 x 1 pixels, uncompressed true colour.
   std::string tga = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x18\0", 18) +
                     std::string("\xff\0\0\0\xff\0", 6);
-  write_bytes(dir / "b.tga", tga);
+  write_bytes(dir.file("b.tga"), tga);
   for (auto [name, format] : {std::pair{"a.bmp", "BMP"}, std::pair{"b.tga", "TGA"}}) {
-    Result<Report> r = check_file(dir / name, Target{});
+    Result<Report> r = check_file(dir.file(name), Target{});
     ASSERT_TRUE(r.ok()) << name << ": " << r.error();
     EXPECT_EQ(r->format, format);
     EXPECT_EQ(r->width, 2u);
@@ -230,13 +219,13 @@ TEST(CheckFile, DimensionClauses) {
       {Fit::Within, {}, 20, {"check.height.max"}, {true}},
   };
   TempDir dir;
-  write_picture(dir / "p.png", 30, 20);
+  write_picture(dir.file("p.png"), 30, 20);
   for (const Case& c : cases) {
     Target t;
     t.fit = c.fit;
     t.width = c.w;
     t.height = c.h;
-    Result<Report> r = check_file(dir / "p.png", t);
+    Result<Report> r = check_file(dir.file("p.png"), t);
     ASSERT_TRUE(r.ok()) << r.error();
     ASSERT_EQ(r->clauses.size(), c.keys.size());
     for (size_t i = 0; i < c.keys.size(); ++i) {
@@ -246,7 +235,7 @@ TEST(CheckFile, DimensionClauses) {
   }
   Target t;
   t.width = 25;
-  Result<Report> r = check_file(dir / "p.png", t);
+  Result<Report> r = check_file(dir.file("p.png"), t);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->clauses[0].text, msg("check.width.max", {{"found", "30"}, {"ask", "25"}}));
 }
@@ -254,9 +243,9 @@ TEST(CheckFile, DimensionClauses) {
 // Clauses come in a fixed order: format, maximum, minimum, width, height.
 TEST(CheckFile, ClauseOrder) {
   TempDir dir;
-  write_picture(dir / "p.jpg", 30, 20, "jpegsave");
+  write_picture(dir.file("p.jpg"), 30, 20, "jpegsave");
   Target t{20, 50, 30, 20, Fit::Within, OutFormat::Jpeg};
-  Result<Report> r = check_file(dir / "p.jpg", t);
+  Result<Report> r = check_file(dir.file("p.jpg"), t);
   ASSERT_TRUE(r.ok());
   std::vector<std::string> keys;
   for (const Clause& c : r->clauses) keys.push_back(key_of(c.text));
@@ -266,42 +255,42 @@ TEST(CheckFile, ClauseOrder) {
 
 TEST(CheckFile, Failures) {
   TempDir dir;
-  write_bytes(dir / "broken.jpg", "this is not a picture");
-  std::filesystem::create_directory(dir / "folder.jpg");
-  ::mkfifo((dir / "pipe.jpg").c_str(), 0600);
+  write_bytes(dir.file("broken.jpg"), "this is not a picture");
+  std::filesystem::create_directory(dir.file("folder.jpg"));
+  ::mkfifo((dir.file("pipe.jpg")).c_str(), 0600);
   struct Case {
     std::string path;
     const char* key;
   } cases[] = {
-      {dir / "missing.jpg", "engine.statFailed"},
-      {dir / "broken.jpg", "engine.decodeFailed"},
-      {dir / "folder.jpg", "engine.openFailed"},
+      {dir.file("missing.jpg"), "engine.statFailed"},
+      {dir.file("broken.jpg"), "engine.decodeFailed"},
+      {dir.file("folder.jpg"), "engine.openFailed"},
       // Opening a FIFO for reading would wait for a writer for ever.
-      {dir / "pipe.jpg", "engine.openFailed"},
+      {dir.file("pipe.jpg"), "engine.openFailed"},
   };
   for (const Case& c : cases) {
     Result<Report> r = check_file(c.path, Target{});
     ASSERT_FALSE(r.ok()) << c.path;
     EXPECT_EQ(key_of(r.error()), c.key) << c.path;
   }
-  Result<Report> r = check_file(dir / "missing.jpg", Target{});
+  Result<Report> r = check_file(dir.file("missing.jpg"), Target{});
   EXPECT_EQ(arg_of(r.error(), "error"), "No such file or directory");
 }
 
 TEST(CheckFile, ReportJsonMembersInOrder) {
   TempDir dir;
-  write_pdf(dir / "f.pdf", 600);
+  write_pdf(dir.file("f.pdf"), 600);
   Target t;
   t.max_kb = 1;
   t.height = 5;
-  Result<Report> r = check_file(dir / "f.pdf", t);
+  Result<Report> r = check_file(dir.file("f.pdf"), t);
   ASSERT_TRUE(r.ok());
   Json j = to_json(*r);
   std::vector<std::string> keys;
   for (auto& [k, v] : j.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"file", "pass", "sizeCounts", "bytes", "countVerdict",
                                             "width", "height", "format", "clauses", "notes"}));
-  EXPECT_EQ(j["file"], dir / "f.pdf");
+  EXPECT_EQ(j["file"], dir.file("f.pdf"));
   EXPECT_TRUE(j["width"].is_null());
   EXPECT_EQ(j["clauses"][0].dump(),
             Json({{"text", msg("check.size.max", {{"max", "1"}, {"bytes", "1000"}})}, {"pass", true}})

@@ -1,43 +1,16 @@
 // Small generated files for the check tests: pictures of a chosen pixel
-// size, PDFs of an exact byte count, and a temporary folder that cleans up
-// after itself.
+// size and PDFs of an exact byte count; and reading descriptors back.
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/image.h"
+#include "engine/msg.h"
+#include "engine/temp_dir.h"
 
 namespace tarvo::testing {
-
-// A fresh folder under the system's temporary folder, removed (with
-// everything in it) when the object goes.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    // Files made unreadable by a test must not stop the clean-up.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      ::chmod(it->path().c_str(), 0700);
-    }
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 inline void write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -61,6 +34,22 @@ inline void write_pdf(const std::string& path, size_t bytes) {
   std::string body = "%PDF-1.4\n";
   body.resize(bytes, ' ');
   write_bytes(path, body.substr(0, bytes));
+}
+
+// The key of a descriptor, or the text itself when it is not one.
+inline std::string key_of(const std::string& descriptor) {
+  auto m = parse_msg(descriptor);
+  return m ? m->key : descriptor;
+}
+
+// One named argument of a descriptor; empty when it has none.
+inline std::string arg_of(const std::string& descriptor, const std::string& name) {
+  auto m = parse_msg(descriptor);
+  if (!m) return {};
+  for (auto& [n, v] : m->args) {
+    if (n == name) return v;
+  }
+  return {};
 }
 
 }  // namespace tarvo::testing

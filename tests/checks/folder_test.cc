@@ -14,7 +14,7 @@
 namespace tarvo {
 namespace {
 
-using testing::TempDir;
+using testing::key_of;
 using testing::write_bytes;
 using testing::write_pdf;
 using testing::write_picture;
@@ -25,10 +25,6 @@ std::vector<std::string> names(const std::vector<std::string>& paths) {
   return out;
 }
 
-std::string key_of(const std::string& descriptor) {
-  auto m = parse_msg(descriptor);
-  return m ? m->key : descriptor;
-}
 
 void expect_counts_add_up(const FolderReport& f) {
   EXPECT_EQ(f.passed + f.failed + f.unreadable, f.rows.size());
@@ -45,16 +41,16 @@ TEST(ImagesIn, SortsByLowerCasedNameAndKeepsOnlyImageFiles) {
   TempDir dir;
   for (const char* n : {"b.PNG", "A.jpg", "c.txt", "notes", ".jpg", "z.svg", "Émile.pdf",
                         "zeta.gif", "e.jpeg"}) {
-    write_bytes(dir / n, "x");
+    write_bytes(dir.file(n), "x");
   }
-  std::filesystem::create_directory(dir / "d.jpg");
-  write_bytes(dir / "d.jpg/inner.jpg", "x");
+  std::filesystem::create_directory(dir.file("d.jpg"));
+  write_bytes(dir.file("d.jpg/inner.jpg"), "x");
   Result<std::vector<std::string>> paths = images_in(dir.path());
   ASSERT_TRUE(paths.ok()) << paths.error();
   // "é" (C3 A9) sorts after every ASCII letter when compared byte by byte.
   EXPECT_EQ(names(*paths),
             (std::vector<std::string>{"A.jpg", "b.PNG", "e.jpeg", "zeta.gif", "Émile.pdf"}));
-  EXPECT_EQ((*paths)[0], dir / "A.jpg");
+  EXPECT_EQ((*paths)[0], dir.file("A.jpg"));
 }
 
 TEST(ImagesIn, EveryAcceptedExtension) {
@@ -62,8 +58,8 @@ TEST(ImagesIn, EveryAcceptedExtension) {
   const char* exts[] = {"jpg", "jpeg", "jfif", "png", "webp", "heic", "heif", "bmp",
                         "tif", "tiff", "gif", "ico", "tga", "qoi", "pnm", "pgm",
                         "ppm", "pbm", "dds", "ff", "hdr", "exr", "pdf"};
-  for (const char* e : exts) write_bytes(dir / (std::string("f.") + e), "x");
-  for (const char* e : {"svg", "avif", "txt", "jpgx", "raw"}) write_bytes(dir / (std::string("f.") + e), "x");
+  for (const char* e : exts) write_bytes(dir.file(std::string("f.") + e), "x");
+  for (const char* e : {"svg", "avif", "txt", "jpgx", "raw"}) write_bytes(dir.file(std::string("f.") + e), "x");
   Result<std::vector<std::string>> paths = images_in(dir.path());
   ASSERT_TRUE(paths.ok());
   EXPECT_EQ(paths->size(), std::size(exts));
@@ -79,12 +75,12 @@ TEST(ImagesIn, SortKeyLowerCasesAllOfUnicode) {
 TEST(ImagesIn, FollowsLinksToFilesAndSkipsBrokenOnes) {
   TempDir dir;
   TempDir elsewhere;
-  write_bytes(elsewhere / "real.jpg", "x");
-  ::symlink((elsewhere / "real.jpg").c_str(), (dir / "link.jpg").c_str());
-  ::symlink((dir / "gone.jpg").c_str(), (dir / "dangling.jpg").c_str());
-  ::symlink((dir / "loop2.jpg").c_str(), (dir / "loop1.jpg").c_str());
-  ::symlink((dir / "loop1.jpg").c_str(), (dir / "loop2.jpg").c_str());
-  ::symlink(elsewhere.path().c_str(), (dir / "dirlink.jpg").c_str());
+  write_bytes(elsewhere.file("real.jpg"), "x");
+  ::symlink((elsewhere.file("real.jpg")).c_str(), (dir.file("link.jpg")).c_str());
+  ::symlink((dir.file("gone.jpg")).c_str(), (dir.file("dangling.jpg")).c_str());
+  ::symlink((dir.file("loop2.jpg")).c_str(), (dir.file("loop1.jpg")).c_str());
+  ::symlink((dir.file("loop1.jpg")).c_str(), (dir.file("loop2.jpg")).c_str());
+  ::symlink(elsewhere.path().c_str(), (dir.file("dirlink.jpg")).c_str());
   Result<std::vector<std::string>> paths = images_in(dir.path());
   ASSERT_TRUE(paths.ok());
   EXPECT_EQ(names(*paths), std::vector<std::string>{"link.jpg"});
@@ -92,9 +88,9 @@ TEST(ImagesIn, FollowsLinksToFilesAndSkipsBrokenOnes) {
 
 TEST(ImagesIn, NamesThatAreNotUtf8) {
   TempDir dir;
-  write_picture(dir / "plain.png", 4, 4);
-  std::filesystem::rename(dir / "plain.png", dir / "caf\xe9.png");  // Latin-1 é
-  write_bytes(dir / "odd.jp\xe9", "x");        // an extension that is not UTF-8
+  write_picture(dir.file("plain.png"), 4, 4);
+  std::filesystem::rename(dir.file("plain.png"), dir.file("caf\xe9.png"));  // Latin-1 é
+  write_bytes(dir.file("odd.jp\xe9"), "x");        // an extension that is not UTF-8
   Result<FolderReport> f = check_folder(dir.path(), Target{});
   ASSERT_TRUE(f.ok()) << f.error();
   ASSERT_EQ(f->rows.size(), 1u);
@@ -106,8 +102,8 @@ TEST(ImagesIn, NamesThatAreNotUtf8) {
 
 TEST(CheckFolder, MissingOrNotAFolder) {
   TempDir dir;
-  write_bytes(dir / "file.jpg", "x");
-  for (const std::string& p : {dir / "missing", dir / "file.jpg"}) {
+  write_bytes(dir.file("file.jpg"), "x");
+  for (const std::string& p : {dir.file("missing"), dir.file("file.jpg")}) {
     Result<FolderReport> f = check_folder(p, Target{});
     ASSERT_FALSE(f.ok());
     EXPECT_EQ(key_of(f.error()), "folder.readFailed");
@@ -130,11 +126,11 @@ TEST(CheckFolder, EmptyFolderIsNotAnError) {
 // does not stop the others.
 TEST(CheckFolder, EveryRowIsAnsweredAndCountsAddUp) {
   TempDir dir;
-  write_picture(dir / "a.png", 30, 20);
-  write_picture(dir / "b.gif", 30, 20, "gifsave");
-  write_pdf(dir / "c.pdf", 3000);
-  write_bytes(dir / "d.jpg", "corrupt");
-  write_picture(dir / "e.jpg", 80, 20, "jpegsave");
+  write_picture(dir.file("a.png"), 30, 20);
+  write_picture(dir.file("b.gif"), 30, 20, "gifsave");
+  write_pdf(dir.file("c.pdf"), 3000);
+  write_bytes(dir.file("d.jpg"), "corrupt");
+  write_picture(dir.file("e.jpg"), 80, 20, "jpegsave");
   Target t;
   t.width = 40;
   Result<FolderReport> f = check_folder(dir.path(), t);
@@ -161,9 +157,9 @@ TEST(CheckFolder, EveryRowIsAnsweredAndCountsAddUp) {
 TEST(CheckFolder, UnreadableFileIsARowNotAnAbort) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not block root";
   TempDir dir;
-  write_picture(dir / "a.png", 4, 4);
-  write_picture(dir / "locked.png", 4, 4);
-  ::chmod((dir / "locked.png").c_str(), 0);
+  write_picture(dir.file("a.png"), 4, 4);
+  write_picture(dir.file("locked.png"), 4, 4);
+  ::chmod((dir.file("locked.png")).c_str(), 0);
   Result<FolderReport> f = check_folder(dir.path(), Target{});
   ASSERT_TRUE(f.ok());
   ASSERT_EQ(f->rows.size(), 2u);
@@ -180,14 +176,14 @@ TEST(CheckFolder, ManyFilesSomeVanishing) {
   const int n = 3000;
   for (int i = 0; i < n; ++i) {
     std::string name = "f" + std::to_string(i);
-    if (i % 50 != 0) write_pdf(dir / (name + ".pdf"), 100 + i);
-    else write_bytes(dir / (name + ".jpg"), "not a picture");
+    if (i % 50 != 0) write_pdf(dir.file(name + ".pdf"), 100 + i);
+    else write_bytes(dir.file(name + ".jpg"), "not a picture");
   }
   std::atomic<bool> stop{false};
   std::thread remover([&] {
     for (int i = n - 1; i >= 0 && !stop; i -= 7) {
       std::error_code ec;
-      std::filesystem::remove(dir / ("f" + std::to_string(i) + (i % 50 != 0 ? ".pdf" : ".jpg")), ec);
+      std::filesystem::remove(dir.file("f" + std::to_string(i) + (i % 50 != 0 ? ".pdf" : ".jpg")), ec);
     }
   });
   Target t;
@@ -204,8 +200,8 @@ TEST(CheckFolder, ManyFilesSomeVanishing) {
 // A check reads; it leaves the folder exactly as it was.
 TEST(CheckFolder, WritesNothing) {
   TempDir dir;
-  write_picture(dir / "a.png", 8, 8);
-  write_pdf(dir / "b.pdf", 100);
+  write_picture(dir.file("a.png"), 8, 8);
+  write_pdf(dir.file("b.pdf"), 100);
   auto snapshot = [&] {
     std::vector<std::pair<std::string, int64_t>> s;
     for (auto& e : std::filesystem::directory_iterator(dir.path())) {
