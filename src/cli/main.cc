@@ -40,6 +40,9 @@ const std::vector<Subcommand>& subcommands() {
       {"notice", "notice < NOTICE.txt",
        "Read a pasted notice from standard input and print one upload slot per upload as JSON.",
        notice_main},
+      {"check", "check [--rule TEXT | --preset ID] [--max KB] [--min KB] [--width PX] [--height PX] [--fit within|exact] [--format F] [--csv FILE] PATH...",
+       "Check files and folders against a target without changing them. Prints one JSON line per PATH (a report, a folder report, or {\"file\"/\"folder\", \"error\"}) and English sentences on standard error. A maximum is counted at 1000 bytes per KB and a minimum at 1024. --csv FILE saves the record of one folder. Exit status: 0 every file meets the target, 1 any does not or could not be read, 2 the command line was wrong.",
+       check_main},
   };
   return table;
 }

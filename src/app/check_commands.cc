@@ -1,0 +1,85 @@
+#include "app/check_commands.h"
+
+#include "app/replace_file.h"
+#include "checks/check.h"
+#include "checks/folder.h"
+#include "engine/msg.h"
+
+namespace tarvo {
+namespace {
+
+// Reads the `target` member, rejecting the call when it is not a target.
+Target target_arg(JsonReader& r) {
+  const Json& v = r.value("target");
+  if (!r.ok()) return {};
+  Result<Target> t = read_target(v);
+  if (!t) {
+    r.fail("target", t.error());
+    return {};
+  }
+  return *t;
+}
+
+// Reads {path, target} into a call that runs `check` on them and answers
+// its record as JSON.
+template <class Check>
+Result<Call> read_path_and_target(const Json& args, Check check) {
+  return with_args([check](JsonReader& r) {
+    std::string path = r.text("path");
+    Target target = target_arg(r);
+    return Call([check, path, target](Context&) -> Answer {
+      auto record = check(path, target);
+      if (!record) return record.take_error();
+      return Reply{to_json(*record)};
+    });
+  })(args);
+}
+
+}  // namespace
+
+Result<Cells> read_cells(const Json& v) {
+  if (!v.is_array()) return fail("expected a list of rows, got " + json_describe(v));
+  Cells cells;
+  cells.reserve(v.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    const Json& row = v[i];
+    if (!row.is_array()) {
+      return fail("row " + std::to_string(i) + " is not a list, got " + json_describe(row));
+    }
+    std::vector<std::string>& out = cells.emplace_back();
+    out.reserve(row.size());
+    for (size_t j = 0; j < row.size(); ++j) {
+      if (!row[j].is_string()) {
+        return fail("row " + std::to_string(i) + ", cell " + std::to_string(j) +
+                    " is not a string, got " + json_describe(row[j]));
+      }
+      out.push_back(row[j].get<std::string>());
+    }
+  }
+  return cells;
+}
+
+Result<Call> read_check_file(const Json& args) { return read_path_and_target(args, check_file); }
+
+Result<Call> read_check_folder(const Json& args) {
+  return read_path_and_target(args, check_folder);
+}
+
+Result<Call> read_save_record(const Json& args) {
+  return with_args([](JsonReader& r) {
+    std::string path = r.text("path");
+    const Json& v = r.value("cells");
+    Cells cells;
+    if (r.ok()) {
+      if (Result<Cells> c = read_cells(v)) cells = std::move(c).value();
+      else r.fail("cells", c.error());
+    }
+    return Call([path, cells = std::move(cells)](Context&) -> Answer {
+      Status saved = replace_file(path, record_csv(cells));
+      if (!saved) return fail(msg("record.saveFailed", {{"error", saved.error()}}));
+      return Reply{Json(nullptr)};
+    });
+  })(args);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,24 @@
+// The check commands: check_file, check_folder and save_record. Each reads
+// its named arguments; the call runs on the worker pool.
+#pragma once
+
+#include "app/registry.h"
+#include "checks/record.h"
+
+namespace tarvo {
+
+// check_file {path, target}: the Report of one file, or the check's error.
+Result<Call> read_check_file(const Json& args);
+
+// check_folder {path, target}: the FolderReport of one folder, or
+// folder.readFailed.
+Result<Call> read_check_folder(const Json& args);
+
+// save_record {path, cells}: writes the CSV of `cells` to `path`, replacing
+// any file there whole; answers null, or record.saveFailed with the cause.
+Result<Call> read_save_record(const Json& args);
+
+// Reads a list of lists of strings; the error names what is wrong.
+Result<Cells> read_cells(const Json& v);
+
+}  // namespace tarvo

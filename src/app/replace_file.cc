@@ -1,0 +1,95 @@
+#include "app/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <system_error>
+
+namespace tarvo {
+namespace {
+
+std::string system_text(int err) { return std::system_category().message(err); }
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file a symbolic link names, so the link itself stays in place.
+std::string resolved(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf) == nullptr) return path;
+  return buf;
+}
+
+// Creates a new temporary file next to `target`; the mode 0666 lets the
+// umask decide the permission bits, as for any new file.
+int create_temp(const std::string& target, std::string* temp) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device rd;
+  std::string folder = folder_of(target);
+  size_t slash = target.rfind('/');
+  // Short enough that the temporary name stays within the name limit.
+  std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 100);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = folder + "/." + base + "." + std::to_string(::getpid()) + "-" +
+            std::to_string(counter++) + "-" + std::to_string(rd() % 100000) + ".tmp";
+    int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+Status write_all(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(system_text(errno));
+    done += static_cast<size_t>(n);
+  }
+  return ok_status();
+}
+
+}  // namespace
+
+Status replace_file(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return fail(system_text(ENOENT));
+  std::string target = resolved(path);
+  std::string temp;
+  int fd = create_temp(target, &temp);
+  if (fd < 0) return fail(system_text(errno));
+  Status written = write_all(fd, bytes);
+  struct stat old;
+  if (written && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  }
+  if (written && ::fsync(fd) != 0) written = fail(system_text(errno));
+  if (::close(fd) != 0 && written) written = fail(system_text(errno));
+  if (written && ::rename(temp.c_str(), target.c_str()) != 0) written = fail(system_text(errno));
+  if (!written) {
+    ::unlink(temp.c_str());
+    return written;
+  }
+  // Makes the rename itself durable; a failure here loses nothing already
+  // in place, so it is not reported.
+  int dir = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return ok_status();
+}
+
+}  // namespace tarvo

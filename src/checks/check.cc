@@ -1,0 +1,208 @@
+#include "checks/check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "engine/load.h"
+#include "engine/msg.h"
+
+namespace tarvo {
+namespace {
+
+std::string system_text(int err) { return std::system_category().message(err); }
+
+// A file's first bytes, or why they could not be read.
+struct Head {
+  std::string bytes;
+  int open_error = 0;
+  int read_error = 0;
+};
+
+Head read_head(const std::string& path) {
+  Head head;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    head.open_error = errno;
+    return head;
+  }
+  head.bytes.resize(kSignatureBytes);
+  size_t got = 0;
+  while (got < kSignatureBytes) {
+    ssize_t n = ::read(fd, head.bytes.data() + got, kSignatureBytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      head.read_error = errno;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  head.bytes.resize(got);
+  ::close(fd);
+  return head;
+}
+
+std::span<const uint8_t> as_bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+bool is_pdf(const Head& head) {
+  return head.open_error == 0 && head.read_error == 0 && head.bytes.starts_with("%PDF-");
+}
+
+struct Measured {
+  std::optional<uint32_t> width;
+  std::optional<uint32_t> height;
+  std::string format;
+};
+
+// Decodes the picture once for its upright size and names its format as
+// the loader chose its decoder: HEIC by name, then the content's
+// signature, then the extension.
+Result<Measured> measure_picture(const std::string& path, const Head& head) {
+  Measured m;
+  {
+    Result<Image> image = load_image(path);
+    if (!image) return image.take_error();
+    m.width = static_cast<uint32_t>(image->width());
+    m.height = static_cast<uint32_t>(image->height());
+  }  // the pixels are released here, before anything else is read
+  if (head.open_error) return fail(msg("engine.openFailed", {{"error", system_text(head.open_error)}}));
+  if (head.read_error) return fail(msg("engine.detectFailed", {{"error", system_text(head.read_error)}}));
+  if (is_heic(path)) {
+    m.format = "HEIC";
+  } else if (std::optional<ImageFormat> f = detect_format(path, as_bytes(head.bytes))) {
+    m.format = report_format_name(*f);
+  } else {
+    m.format = "?";
+  }
+  return m;
+}
+
+bool fits_at(uint64_t bytes, const Target& t, uint64_t per_kb) {
+  return (!t.min_kb || bytes >= *t.min_kb * per_kb) && (!t.max_kb || bytes <= *t.max_kb * per_kb);
+}
+
+// The clause of one asked dimension.
+Clause dimension_clause(std::string_view what, uint32_t found, uint32_t ask, bool exact) {
+  std::string key = std::string("check.") + std::string(what) + (exact ? ".exact" : ".max");
+  return {msg(key, {{"found", found}, {"ask", ask}}), exact ? found == ask : found <= ask};
+}
+
+void add_clauses(Report& r, const Target& t, bool pdf) {
+  if (t.format) {
+    std::string_view want = checked_format_name(*t.format);
+    r.clauses.push_back({msg("check.format", {{"found", r.format}, {"want", want}}), r.format == want});
+  }
+  if (t.max_kb) {
+    uint64_t per_kb = 1000;
+    if (t.min_kb && uint64_t{*t.max_kb} * 1000 < uint64_t{*t.min_kb} * 1024) {
+      // No size could pass a maximum at 1000 and a minimum at 1024.
+      per_kb = 1024;
+      r.notes.push_back(msg("row.rangeNarrow", {{"max", *t.max_kb}, {"bytes", 1024}}));
+    }
+    r.clauses.push_back({msg("check.size.max", {{"max", *t.max_kb}, {"bytes", per_kb}}),
+                         r.bytes <= *t.max_kb * per_kb});
+  }
+  if (t.min_kb) {
+    r.clauses.push_back({msg("check.size.min", {{"min", *t.min_kb}, {"bytes", 1024}}),
+                         r.bytes >= uint64_t{*t.min_kb} * 1024});
+  }
+  if (pdf) {
+    if (t.width || t.height) r.notes.push_back(msg("check.pdfPixels"));
+    return;
+  }
+  bool exact = t.fit == Fit::Exact && t.width && t.height;
+  if (t.width) r.clauses.push_back(dimension_clause("width", *r.width, *t.width, exact));
+  if (t.height) r.clauses.push_back(dimension_clause("height", *r.height, *t.height, exact));
+}
+
+}  // namespace
+
+std::string_view report_format_name(ImageFormat f) {
+  switch (f) {
+    case ImageFormat::Jpeg: return "JPEG";
+    case ImageFormat::Png: return "PNG";
+    case ImageFormat::Webp: return "WebP";
+    case ImageFormat::Gif: return "GIF";
+    case ImageFormat::Bmp: return "BMP";
+    case ImageFormat::Ico: return "ICO";
+    case ImageFormat::Tiff: return "TIFF";
+    case ImageFormat::Tga: return "TGA";
+    case ImageFormat::Pnm: return "PNM";
+    case ImageFormat::Pam: return "PNM";
+    case ImageFormat::Dds: return "DDS";
+    case ImageFormat::Farbfeld: return "FARBFELD";
+    case ImageFormat::Qoi: return "QOI";
+    case ImageFormat::Hdr: return "HDR";
+    case ImageFormat::Exr: return "OPENEXR";
+    case ImageFormat::Heif: return "HEIC";
+  }
+  return "?";
+}
+
+std::string_view checked_format_name(OutFormat f) {
+  switch (f) {
+    case OutFormat::Jpeg: return "JPEG";
+    case OutFormat::Png: return "PNG";
+    case OutFormat::Webp: return "WebP";
+    case OutFormat::Bmp: return "BMP";
+    case OutFormat::Tiff: return "TIFF";
+    case OutFormat::Pdf: return "PDF";
+  }
+  return "?";
+}
+
+std::string size_counts(uint64_t bytes) {
+  return msg("row.bothCounts", {{"binary", std::max<uint64_t>(1, bytes / 1024)},
+                                {"binaryBytes", 1024},
+                                {"decimal", std::max<uint64_t>(1, bytes / 1000)},
+                                {"decimalBytes", 1000}});
+}
+
+std::optional<std::string> count_verdict(uint64_t bytes, const Target& t) {
+  if (!t.min_kb && !t.max_kb) return std::nullopt;
+  bool decimal = fits_at(bytes, t, 1000);
+  bool binary = fits_at(bytes, t, 1024);
+  if (decimal && binary) return msg("count.both");
+  if (decimal) return msg("count.only1000");
+  if (binary) return msg("count.only1024");
+  return msg("count.neither");
+}
+
+Result<Report> check_file(const std::string& path, const Target& target) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    return fail(msg("engine.statFailed", {{"error", system_text(errno)}}));
+  }
+  // Opening a FIFO or a device would block or never end; only regular
+  // files are pictures.
+  if (S_ISDIR(st.st_mode)) return fail(msg("engine.openFailed", {{"error", system_text(EISDIR)}}));
+  if (!S_ISREG(st.st_mode)) return fail(msg("engine.openFailed", {{"error", "not a regular file"}}));
+
+  Report r;
+  r.file = lossy_utf8(path);
+  r.bytes = static_cast<uint64_t>(st.st_size);
+  Head head = read_head(path);
+  bool pdf = is_pdf(head);
+  if (pdf) {
+    r.format = "PDF";
+  } else {
+    Result<Measured> m = measure_picture(path, head);
+    if (!m) return m.take_error();
+    r.width = m->width;
+    r.height = m->height;
+    r.format = std::move(m->format);
+  }
+  add_clauses(r, target, pdf);
+  r.size_counts = size_counts(r.bytes);
+  r.count_verdict = count_verdict(r.bytes, target);
+  for (const Clause& c : r.clauses) r.pass = r.pass && c.pass;
+  return r;
+}
+
+}  // namespace tarvo

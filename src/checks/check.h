@@ -1,0 +1,82 @@
+// The file check: measures one existing file (its exact byte count, its
+// format from its content, its upright pixel size) and judges it against a
+// target without writing anything. A maximum is checked at 1000 bytes per KB
+// and a minimum at 1024, so a file that passes meets the form whichever count
+// the form uses.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/image_format.h"
+#include "engine/json_read.h"
+#include "engine/records.h"
+#include "engine/result.h"
+
+namespace tarvo {
+
+// The limits a file is checked against. Every limit is optional; `fit` says
+// whether width and height are upper limits or exact.
+struct Target {
+  std::optional<uint32_t> min_kb;
+  std::optional<uint32_t> max_kb;
+  std::optional<uint32_t> width;
+  std::optional<uint32_t> height;
+  Fit fit = Fit::Within;
+  std::optional<OutFormat> format;
+};
+
+// One limit checked: a descriptor naming the limit and the measured value.
+struct Clause {
+  std::string text;
+  bool pass = false;
+};
+
+// The result of checking one file.
+struct Report {
+  std::string file;  // the path as given, in display form
+  bool pass = true;  // every clause passes (also with no clauses)
+  std::string size_counts;  // row.bothCounts
+  uint64_t bytes = 0;
+  std::optional<std::string> count_verdict;  // count.*; none without size limits
+  std::optional<uint32_t> width;   // none for a PDF
+  std::optional<uint32_t> height;  // none for a PDF
+  std::string format;  // "JPEG", "PNG", "WebP", "HEIC", "PDF", ... or "?"
+  std::vector<Clause> clauses;
+  std::vector<std::string> notes;
+};
+
+// Reads a target: `fit` is required, the other members may be null or
+// absent; unknown members are ignored.
+Result<Target> read_target(const Json& v);
+
+Json to_json(const Target& t);
+Json to_json(const Clause& c);
+Json to_json(const Report& r);
+
+// The asked format's name as check reports name formats: "JPEG", "PNG",
+// "WebP", "BMP", "TIFF", "PDF".
+std::string_view checked_format_name(OutFormat f);
+
+// The name a report gives a decoder's format: "JPEG", "PNG", "GIF", "WebP",
+// "TIFF", "BMP", and for the others their name in upper case ("PNM" also
+// for PAM, "OPENEXR", "FARBFELD", "HEIC" for HEIC and HEIF).
+std::string_view report_format_name(ImageFormat f);
+
+// row.bothCounts for a file of `bytes`: whole KB at 1024 and at 1000 bytes
+// per KB, rounded down, at least 1.
+std::string size_counts(uint64_t bytes);
+
+// count.both / only1000 / only1024 / neither for a file of `bytes` against
+// the target's size limits; none when the target has neither.
+std::optional<std::string> count_verdict(uint64_t bytes, const Target& target);
+
+// Checks the file at `path` against `target`. Reads the file's metadata and
+// first bytes, and decodes the picture once (a PDF is never decoded).
+// Errors: engine.statFailed, engine.openFailed, engine.detectFailed
+// descriptors, or the loader's error.
+Result<Report> check_file(const std::string& path, const Target& target);
+
+}  // namespace tarvo

@@ -1,0 +1,173 @@
+#include "app/check_commands.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "app/replace_file.h"
+#include "app/test_shell.h"
+#include "checks/fixtures.h"
+#include "engine/msg.h"
+
+namespace tarvo {
+namespace {
+
+using testing::read_bytes;
+using testing::key_of;
+using testing::write_bytes;
+using testing::write_pdf;
+
+struct CheckCommands : ::testing::Test {
+  TestShell shell;
+  WorkerPool pool;
+  Context ctx{shell, pool};
+  Registry registry{ctx};
+  TempDir dir;
+
+  Response call(std::string_view name, const std::string& args) {
+    return registry.call(name, Json::parse(args));
+  }
+  Json path_args(const std::string& path, Json target) {
+    return Json{{"path", path}, {"target", std::move(target)}};
+  }
+};
+
+
+TEST_F(CheckCommands, AreWorkerCommands) {
+  for (const char* name : {"check_file", "check_folder", "save_record"}) {
+    const Command* c = registry.find(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_EQ(c->runs, Runs::Worker) << name;
+  }
+}
+
+TEST_F(CheckCommands, CheckFileAnswersTheReport) {
+  write_pdf(dir.file("f.pdf"), 50001);
+  Response r = registry.call("check_file", path_args(dir.file("f.pdf"), {{"fit", "within"}, {"maxKb", 50}}));
+  ASSERT_EQ(r.status, CallStatus::Answered) << r.error;
+  const Json& j = std::get<Json>(r.reply);
+  EXPECT_EQ(j["pass"], false);
+  EXPECT_EQ(j["countVerdict"], msg("count.only1024"));
+  EXPECT_EQ(j["bytes"], 50001);
+}
+
+TEST_F(CheckCommands, TargetWithoutFitIsRejectedBeforeAnyCheck) {
+  struct Case {
+    const char* command;
+    Json args;
+  } cases[] = {
+      {"check_file", path_args(dir.file("missing.jpg"), {{"maxKb", 50}})},
+      {"check_folder", path_args(dir.path(), {{"maxKb", 50}})},
+      {"check_file", Json{{"path", dir.file("x.jpg")}}},
+      {"check_file", path_args(dir.file("x.jpg"), "within")},
+      {"check_folder", Json{{"target", {{"fit", "within"}}}}},
+  };
+  for (const Case& c : cases) {
+    Response r = registry.call(c.command, c.args);
+    EXPECT_EQ(r.status, CallStatus::BadArguments) << c.args.dump();
+  }
+}
+
+TEST_F(CheckCommands, CheckErrorsArriveAsTheirDescriptors) {
+  Response file = registry.call("check_file", path_args(dir.file("missing.jpg"), {{"fit", "within"}}));
+  EXPECT_EQ(file.status, CallStatus::Failed);
+  EXPECT_EQ(key_of(file.error), "engine.statFailed");
+  Response folder = registry.call("check_folder", path_args(dir.file("missing"), {{"fit", "within"}}));
+  EXPECT_EQ(folder.status, CallStatus::Failed);
+  EXPECT_EQ(key_of(folder.error), "folder.readFailed");
+}
+
+TEST_F(CheckCommands, CheckFolderAnswersTheFolderReport) {
+  write_pdf(dir.file("b.pdf"), 100);
+  write_bytes(dir.file("a.jpg"), "broken");
+  Response r = registry.call("check_folder", path_args(dir.path(), {{"fit", "within"}}));
+  ASSERT_EQ(r.status, CallStatus::Answered) << r.error;
+  const Json& j = std::get<Json>(r.reply);
+  EXPECT_EQ(j["rows"].size(), 2u);
+  EXPECT_EQ(j["rows"][0]["name"], "a.jpg");
+  EXPECT_EQ(j["passed"], 1);
+  EXPECT_EQ(j["unreadable"], 1);
+  EXPECT_EQ(j["totalBytes"], 106);
+}
+
+TEST_F(CheckCommands, SaveRecordWritesCsv) {
+  std::string path = dir.file("record.csv");
+  Response r = registry.call("save_record",
+                             Json{{"path", path},
+                                  {"cells", Json::array({Json::array({"File", "Bytes"}),
+                                                         Json::array({"=a.jpg", "12"})})}});
+  ASSERT_EQ(r.status, CallStatus::Answered) << r.error;
+  EXPECT_TRUE(std::get<Json>(r.reply).is_null());
+  EXPECT_EQ(read_bytes(path), "\xEF\xBB\xBF" "File,Bytes\r\n'=a.jpg,12\r\n");
+}
+
+TEST_F(CheckCommands, SaveRecordRejectsCellsThatAreNotText) {
+  for (const char* cells : {R"("a,b")", R"([["a", 1]])", R"(["a"])", "null"}) {
+    Response r = registry.call("save_record", Json{{"path", dir.file("r.csv")}, {"cells", Json::parse(cells)}});
+    EXPECT_EQ(r.status, CallStatus::BadArguments) << cells;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("r.csv")));
+}
+
+TEST_F(CheckCommands, SaveRecordIntoMissingFolderFails) {
+  Response r = registry.call("save_record", Json{{"path", dir.file("nowhere/r.csv")}, {"cells", Json::array()}});
+  ASSERT_EQ(r.status, CallStatus::Failed);
+  EXPECT_EQ(r.error, msg("record.saveFailed", {{"error", "No such file or directory"}}));
+}
+
+std::vector<std::string> entries(const std::string& folder) {
+  std::vector<std::string> out;
+  for (auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Replacing goes through a temporary file: the old record stays whole until
+// the new one is complete, and a failed save leaves nothing behind.
+TEST(ReplaceFile, ReplacesWholeAndKeepsPermissions) {
+  TempDir dir;
+  std::string path = dir.file("r.csv");
+  write_bytes(path, "old record");
+  ::chmod(path.c_str(), 0640);
+  ASSERT_TRUE(replace_file(path, "new").ok());
+  EXPECT_EQ(read_bytes(path), "new");
+  struct stat st;
+  ::stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"r.csv"});
+}
+
+TEST(ReplaceFile, FailureLeavesTheOldFileAndNoTemporary) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("taken.csv"));
+  write_bytes(dir.file("taken.csv/inside"), "keep");
+  Status s = replace_file(dir.file("taken.csv"), "new");
+  ASSERT_FALSE(s.ok());
+  EXPECT_FALSE(s.error().empty());
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"taken.csv"});
+  EXPECT_EQ(read_bytes(dir.file("taken.csv/inside")), "keep");
+}
+
+TEST(ReplaceFile, ReadOnlyFolderFailsWithTheCause) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not block root";
+  TempDir dir;
+  write_bytes(dir.file("r.csv"), "old");
+  ::chmod(dir.path().c_str(), 0500);
+  Status s = replace_file(dir.file("r.csv"), "new");
+  ::chmod(dir.path().c_str(), 0700);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(), "Permission denied");
+  EXPECT_EQ(read_bytes(dir.file("r.csv")), "old");
+}
+
+TEST(ReplaceFile, WritesThroughASymbolicLink) {
+  TempDir dir;
+  write_bytes(dir.file("real.csv"), "old");
+  ::symlink((dir.file("real.csv")).c_str(), (dir.file("link.csv")).c_str());
+  ASSERT_TRUE(replace_file(dir.file("link.csv"), "new").ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.csv")));
+  EXPECT_EQ(read_bytes(dir.file("real.csv")), "new");
+}
+
+}  // namespace
+}  // namespace tarvo

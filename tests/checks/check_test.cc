@@ -1,0 +1,318 @@
+#include "checks/check.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "checks/fixtures.h"
+#include "engine/msg.h"
+
+namespace tarvo {
+namespace {
+
+using testing::arg_of;
+using testing::key_of;
+using testing::write_bytes;
+using testing::write_pdf;
+using testing::write_picture;
+
+
+
+Target target(std::optional<uint32_t> min_kb, std::optional<uint32_t> max_kb) {
+  Target t;
+  t.min_kb = min_kb;
+  t.max_kb = max_kb;
+  return t;
+}
+
+// A target without limits still measures: a report without clauses passes.
+TEST(CheckFile, NoLimitsGivesMeasurementsOnly) {
+  TempDir dir;
+  write_picture(dir.file("a.png"), 20, 10);
+  Result<Report> r = check_file(dir.file("a.png"), Target{});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_TRUE(r->pass);
+  EXPECT_TRUE(r->clauses.empty());
+  EXPECT_FALSE(r->count_verdict);
+  EXPECT_EQ(r->width, 20u);
+  EXPECT_EQ(r->height, 10u);
+  EXPECT_EQ(r->format, "PNG");
+  EXPECT_GT(r->bytes, 0u);
+  EXPECT_EQ(key_of(r->size_counts), "row.bothCounts");
+}
+
+// The size clauses count a maximum at 1000 bytes per KB and a minimum at
+// 1024, except when the range is too narrow for both. PDFs keep the byte
+// count exact, since they are never decoded.
+TEST(CheckFile, SizeLimitsUnderBothCounts) {
+  struct Case {
+    uint64_t bytes;
+    std::optional<uint32_t> min_kb, max_kb;
+    bool pass;
+    const char* verdict;
+    const char* max_bytes_per_kb;  // the count the maximum clause states
+    bool narrow;
+  } cases[] = {
+      {50000, {}, 50, true, "count.both", "1000", false},
+      {50001, {}, 50, false, "count.only1024", "1000", false},
+      {51201, {}, 50, false, "count.neither", "1000", false},
+      {20000, 20, {}, false, "count.only1000", nullptr, false},
+      {20480, 20, {}, true, "count.both", nullptr, false},
+      // 50 x 1000 < 49 x 1024: the maximum is counted at 1024.
+      {50176, 49, 50, true, "count.only1024", "1024", true},
+      {51200, 49, 50, true, "count.only1024", "1024", true},
+      {51201, 49, 50, false, "count.neither", "1024", true},
+      {50175, 49, 50, false, "count.neither", "1024", true},
+      // 20 to 50: wide enough, nothing narrow.
+      {30000, 20, 50, true, "count.both", "1000", false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytes) + " bytes");
+    write_pdf(dir.file("f.pdf"), c.bytes);
+    Result<Report> r = check_file(dir.file("f.pdf"), target(c.min_kb, c.max_kb));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->bytes, c.bytes);
+    EXPECT_EQ(r->pass, c.pass);
+    ASSERT_TRUE(r->count_verdict);
+    EXPECT_EQ(key_of(*r->count_verdict), c.verdict);
+    if (c.max_bytes_per_kb) {
+      ASSERT_FALSE(r->clauses.empty());
+      EXPECT_EQ(key_of(r->clauses[0].text), "check.size.max");
+      EXPECT_EQ(arg_of(r->clauses[0].text, "bytes"), c.max_bytes_per_kb);
+    }
+    if (c.min_kb) {
+      EXPECT_EQ(key_of(r->clauses.back().text), "check.size.min");
+      EXPECT_EQ(arg_of(r->clauses.back().text, "bytes"), "1024");
+    }
+    ASSERT_EQ(r->notes.size(), c.narrow ? 1u : 0u);
+    if (c.narrow) {
+      EXPECT_EQ(r->notes[0], msg("row.rangeNarrow", {{"bytes", "1024"}, {"max", "50"}}));
+    }
+  }
+}
+
+// A maximum of 4294967295 KB must not wrap around when multiplied.
+TEST(CheckFile, LargestLimitsDoNotOverflow) {
+  TempDir dir;
+  write_pdf(dir.file("f.pdf"), 100);
+  Result<Report> r = check_file(dir.file("f.pdf"), target(UINT32_MAX, UINT32_MAX));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->clauses.size(), 2u);
+  EXPECT_TRUE(r->clauses[0].pass);   // maximum, counted at 1024 as the range is narrow
+  EXPECT_FALSE(r->clauses[1].pass);  // minimum
+}
+
+TEST(CheckFile, SizeCountsNeverSayZero) {
+  EXPECT_EQ(size_counts(500), msg("row.bothCounts", {{"binary", "1"},
+                                                      {"binaryBytes", "1024"},
+                                                      {"decimal", "1"},
+                                                      {"decimalBytes", "1000"}}));
+  EXPECT_EQ(arg_of(size_counts(50001), "binary"), "48");
+  EXPECT_EQ(arg_of(size_counts(50001), "decimal"), "50");
+}
+
+// A PDF is judged by its first bytes only: no pixels, a note instead of
+// dimension clauses, and a format clause that can pass for "pdf".
+TEST(CheckFile, PdfIsNeverDecoded) {
+  TempDir dir;
+  write_pdf(dir.file("form.pdf"), 4000);
+  Target t;
+  t.width = 600;
+  t.format = OutFormat::Pdf;
+  Result<Report> r = check_file(dir.file("form.pdf"), t);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->format, "PDF");
+  EXPECT_FALSE(r->width);
+  EXPECT_FALSE(r->height);
+  ASSERT_EQ(r->clauses.size(), 1u);
+  EXPECT_EQ(r->clauses[0].text, msg("check.format", {{"found", "PDF"}, {"want", "PDF"}}));
+  EXPECT_TRUE(r->clauses[0].pass);
+  EXPECT_EQ(r->notes, std::vector<std::string>{msg("check.pdfPixels")});
+  EXPECT_TRUE(r->pass);
+}
+
+// The content names the format, not the file name.
+TEST(CheckFile, FormatComesFromTheContent) {
+  struct Case {
+    const char* name;
+    const char* saver;
+    OutFormat asked;
+    const char* found;
+    bool pass;
+  } cases[] = {
+      {"photo.png", "jpegsave", OutFormat::Png, "JPEG", false},
+      {"photo.jpg", "jpegsave", OutFormat::Jpeg, "JPEG", true},
+      {"anim.gif", "gifsave", OutFormat::Jpeg, "GIF", false},
+      {"pic.webp", "webpsave", OutFormat::Webp, "WebP", true},
+      {"scan.tif", "tiffsave", OutFormat::Tiff, "TIFF", true},
+      {"phone.heic", "heifsave", OutFormat::Jpeg, "HEIC", false},
+      // HEIC is recognised by content, as the loader does.
+      {"phone.jpg", "heifsave", OutFormat::Jpeg, "HEIC", false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_picture(dir.file(c.name), 16, 16, c.saver);
+    Target t;
+    t.format = c.asked;
+    Result<Report> r = check_file(dir.file(c.name), t);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->format, c.found);
+    ASSERT_EQ(r->clauses.size(), 1u);
+    EXPECT_EQ(r->clauses[0].pass, c.pass);
+    EXPECT_EQ(arg_of(r->clauses[0].text, "found"), c.found);
+  }
+}
+
+// Formats without a signature of their own are named by their extension.
+TEST(CheckFile, HandWrittenBmpAndTga) {
+  TempDir dir;
+  // 2 x 1 pixels, 24-bit, bottom-up, rows padded to 4 bytes.
+  std::string bmp = std::string("BM") + std::string("\x3e\0\0\0\0\0\0\0\x36\0\0\0", 12) +
+                    std::string("\x28\0\0\0\x02\0\0\0\x01\0\0\0\x01\0\x18\0", 16) +
+                    std::string(24, '\0') + std::string("\xff\0\0\0\xff\0\0\0", 8);
+  write_bytes(dir.file("a.bmp"), bmp);
+  // 2 x 1 pixels, uncompressed true colour.
+  std::string tga = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x18\0", 18) +
+                    std::string("\xff\0\0\0\xff\0", 6);
+  write_bytes(dir.file("b.tga"), tga);
+  for (auto [name, format] : {std::pair{"a.bmp", "BMP"}, std::pair{"b.tga", "TGA"}}) {
+    Result<Report> r = check_file(dir.file(name), Target{});
+    ASSERT_TRUE(r.ok()) << name << ": " << r.error();
+    EXPECT_EQ(r->format, format);
+    EXPECT_EQ(r->width, 2u);
+    EXPECT_EQ(r->height, 1u);
+  }
+}
+
+TEST(ReportFormatName, MixedCaseOnlyForWebP) {
+  struct Case {
+    ImageFormat f;
+    const char* name;
+  } cases[] = {
+      {ImageFormat::Jpeg, "JPEG"},  {ImageFormat::Png, "PNG"},       {ImageFormat::Webp, "WebP"},
+      {ImageFormat::Gif, "GIF"},    {ImageFormat::Bmp, "BMP"},       {ImageFormat::Ico, "ICO"},
+      {ImageFormat::Tiff, "TIFF"},  {ImageFormat::Tga, "TGA"},       {ImageFormat::Pnm, "PNM"},
+      {ImageFormat::Pam, "PNM"},    {ImageFormat::Dds, "DDS"},       {ImageFormat::Farbfeld, "FARBFELD"},
+      {ImageFormat::Qoi, "QOI"},    {ImageFormat::Hdr, "HDR"},       {ImageFormat::Exr, "OPENEXR"},
+      {ImageFormat::Heif, "HEIC"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(report_format_name(c.f), c.name);
+  // The asked names match the found ones exactly, so a clause can pass.
+  EXPECT_EQ(checked_format_name(OutFormat::Webp), report_format_name(ImageFormat::Webp));
+  EXPECT_EQ(checked_format_name(OutFormat::Jpeg), report_format_name(ImageFormat::Jpeg));
+}
+
+// Dimensions are exact only with fit "exact" and both sides given.
+TEST(CheckFile, DimensionClauses) {
+  struct Case {
+    Fit fit;
+    std::optional<uint32_t> w, h;
+    std::vector<std::string> keys;
+    std::vector<bool> passes;
+  } cases[] = {
+      {Fit::Exact, 40, {}, {"check.width.max"}, {true}},
+      {Fit::Exact, 30, 20, {"check.width.exact", "check.height.exact"}, {true, true}},
+      {Fit::Exact, 40, 20, {"check.width.exact", "check.height.exact"}, {false, true}},
+      {Fit::Within, 40, 10, {"check.width.max", "check.height.max"}, {true, false}},
+      {Fit::Within, {}, 20, {"check.height.max"}, {true}},
+  };
+  TempDir dir;
+  write_picture(dir.file("p.png"), 30, 20);
+  for (const Case& c : cases) {
+    Target t;
+    t.fit = c.fit;
+    t.width = c.w;
+    t.height = c.h;
+    Result<Report> r = check_file(dir.file("p.png"), t);
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_EQ(r->clauses.size(), c.keys.size());
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      EXPECT_EQ(key_of(r->clauses[i].text), c.keys[i]);
+      EXPECT_EQ(r->clauses[i].pass, c.passes[i]) << c.keys[i];
+    }
+  }
+  Target t;
+  t.width = 25;
+  Result<Report> r = check_file(dir.file("p.png"), t);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->clauses[0].text, msg("check.width.max", {{"found", "30"}, {"ask", "25"}}));
+}
+
+// Clauses come in a fixed order: format, maximum, minimum, width, height.
+TEST(CheckFile, ClauseOrder) {
+  TempDir dir;
+  write_picture(dir.file("p.jpg"), 30, 20, "jpegsave");
+  Target t{20, 50, 30, 20, Fit::Within, OutFormat::Jpeg};
+  Result<Report> r = check_file(dir.file("p.jpg"), t);
+  ASSERT_TRUE(r.ok());
+  std::vector<std::string> keys;
+  for (const Clause& c : r->clauses) keys.push_back(key_of(c.text));
+  EXPECT_EQ(keys, (std::vector<std::string>{"check.format", "check.size.max", "check.size.min",
+                                            "check.width.max", "check.height.max"}));
+}
+
+TEST(CheckFile, Failures) {
+  TempDir dir;
+  write_bytes(dir.file("broken.jpg"), "this is not a picture");
+  std::filesystem::create_directory(dir.file("folder.jpg"));
+  ::mkfifo((dir.file("pipe.jpg")).c_str(), 0600);
+  struct Case {
+    std::string path;
+    const char* key;
+  } cases[] = {
+      {dir.file("missing.jpg"), "engine.statFailed"},
+      {dir.file("broken.jpg"), "engine.decodeFailed"},
+      {dir.file("folder.jpg"), "engine.openFailed"},
+      // Opening a FIFO for reading would wait for a writer for ever.
+      {dir.file("pipe.jpg"), "engine.openFailed"},
+  };
+  for (const Case& c : cases) {
+    Result<Report> r = check_file(c.path, Target{});
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_EQ(key_of(r.error()), c.key) << c.path;
+  }
+  Result<Report> r = check_file(dir.file("missing.jpg"), Target{});
+  EXPECT_EQ(arg_of(r.error(), "error"), "No such file or directory");
+}
+
+TEST(CheckFile, ReportJsonMembersInOrder) {
+  TempDir dir;
+  write_pdf(dir.file("f.pdf"), 600);
+  Target t;
+  t.max_kb = 1;
+  t.height = 5;
+  Result<Report> r = check_file(dir.file("f.pdf"), t);
+  ASSERT_TRUE(r.ok());
+  Json j = to_json(*r);
+  std::vector<std::string> keys;
+  for (auto& [k, v] : j.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"file", "pass", "sizeCounts", "bytes", "countVerdict",
+                                            "width", "height", "format", "clauses", "notes"}));
+  EXPECT_EQ(j["file"], dir.file("f.pdf"));
+  EXPECT_TRUE(j["width"].is_null());
+  EXPECT_EQ(j["clauses"][0].dump(),
+            Json({{"text", msg("check.size.max", {{"max", "1"}, {"bytes", "1000"}})}, {"pass", true}})
+                .dump());
+}
+
+TEST(ReadTarget, FitIsRequiredAndTheRestMayBeNull) {
+  EXPECT_FALSE(read_target(Json::parse(R"({"maxKb": 50})")).ok());
+  EXPECT_FALSE(read_target(Json::parse(R"({"fit": "inside"})")).ok());
+  EXPECT_FALSE(read_target(Json::parse(R"({"fit": "within", "maxKb": -1})")).ok());
+  EXPECT_FALSE(read_target(Json::parse(R"({"fit": "within", "format": "jpg"})")).ok());
+  EXPECT_FALSE(read_target(Json::parse(R"([])")).ok());
+  Result<Target> t = read_target(Json::parse(
+      R"({"fit": "exact", "minKb": null, "maxKb": 50, "width": null, "format": null, "extra": 1})"));
+  ASSERT_TRUE(t.ok()) << t.error();
+  EXPECT_EQ(t->fit, Fit::Exact);
+  EXPECT_EQ(t->max_kb, 50u);
+  EXPECT_FALSE(t->min_kb);
+  EXPECT_FALSE(t->format);
+  EXPECT_EQ(to_json(*t).dump(),
+            R"({"minKb":null,"maxKb":50,"width":null,"height":null,"fit":"exact","format":null})");
+}
+
+}  // namespace
+}  // namespace tarvo

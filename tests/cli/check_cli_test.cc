@@ -1,0 +1,179 @@
+// tarvo-cli check, run as a user runs it: the built binary, its exit status,
+// its JSON lines and its sentences.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/registry.h"
+#include "checks/fixtures.h"
+#include "cli/run_cli.h"
+#include "engine/json_read.h"
+
+namespace tarvo {
+namespace {
+
+using testing::read_bytes;
+using testing::write_bytes;
+using testing::write_pdf;
+using testing::write_picture;
+
+// A run of tarvo-cli with its standard output read as JSON lines.
+struct Checked : cli_test::CliRun {
+  std::vector<Json> lines;
+};
+
+Checked run_check(const std::vector<std::string>& words) {
+  Checked c{cli_test::run_cli(words), {}};
+  std::istringstream lines(c.out);
+  for (std::string line; std::getline(lines, line);) {
+    c.lines.push_back(Json::parse(line, nullptr, false));
+  }
+  return c;
+}
+
+TEST(CheckCli, ExitStatusSaysWhetherEveryFileMeetsTheTarget) {
+  TempDir dir;
+  write_pdf(dir.file("small.pdf"), 50000);
+  write_pdf(dir.file("big.pdf"), 50001);
+  Checked pass = run_check({"check", "--max", "50", dir.file("small.pdf")});
+  EXPECT_EQ(pass.status, 0) << pass.err;
+  ASSERT_EQ(pass.lines.size(), 1u);
+  EXPECT_EQ(pass.lines[0]["pass"], true);
+  EXPECT_NE(pass.err.find("This file meets the target."), std::string::npos) << pass.err;
+
+  Checked failing = run_check({"check", "--max", "50", dir.file("small.pdf"), dir.file("big.pdf")});
+  EXPECT_EQ(failing.status, 1);
+  ASSERT_EQ(failing.lines.size(), 2u);
+  EXPECT_EQ(failing.lines[1]["bytes"], 50001);
+  EXPECT_NE(failing.err.find("only if the form counts 1,024 bytes per KB"), std::string::npos) << failing.err;
+  // Numbers are grouped in threes from the right, never inside short ones.
+  EXPECT_NE(failing.err.find("Exact size: 50,001 bytes. Size: 48 KB at 1,024 bytes per KB, 50 KB"),
+            std::string::npos)
+      << failing.err;
+}
+
+TEST(CheckCli, TargetOptionsReachTheCheck) {
+  TempDir dir;
+  write_picture(dir.file("p.jpg"), 30, 20, "jpegsave");
+  Checked r = run_check({"check", "--width", "30", "--height", "20", "--fit", "exact", "--format", "png",
+                   dir.file("p.jpg")});
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.lines.size(), 1u);
+  const Json& clauses = r.lines[0]["clauses"];
+  ASSERT_EQ(clauses.size(), 3u);
+  EXPECT_EQ(clauses[0]["pass"], false);  // JPEG, asked PNG
+  EXPECT_EQ(clauses[1]["pass"], true);   // exact width
+  EXPECT_NE(r.err.find("Width: 30 px, exactly 30 px asked"), std::string::npos) << r.err;
+}
+
+TEST(CheckCli, MissingFileGivesOneLineAndStatusOne) {
+  TempDir dir;
+  Checked r = run_check({"check", dir.file("gone.jpg")});
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_EQ(r.lines[0]["file"], dir.file("gone.jpg"));
+  EXPECT_TRUE(r.lines[0]["error"].is_string());
+  EXPECT_NE(r.err.find("stat failed: No such file or directory"), std::string::npos) << r.err;
+}
+
+TEST(CheckCli, FolderWithRecord) {
+  TempDir dir;
+  TempDir out;
+  write_pdf(dir.file("b.pdf"), 2048);
+  write_bytes(dir.file("a.jpg"), "broken");
+  write_bytes(dir.file("notes.txt"), "skipped");
+  Checked r = run_check({"check", "--max", "50", "--csv", out.file("record.csv"), dir.path()});
+  EXPECT_EQ(r.status, 1) << r.err;  // a.jpg cannot be read
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_EQ(r.lines[0]["rows"].size(), 2u);
+  EXPECT_NE(r.err.find("Files checked: 2. Meet the target: 1. Do not: 0. Could not be read: 1."),
+            std::string::npos)
+      << r.err;
+  std::string csv = read_bytes(out.file("record.csv"));
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF" "File,Bytes,\"KB at 1,000\",\"KB at 1,024\",Pixels,Format,Verdict,Reason\r\n", 0), 0u)
+      << csv;
+  EXPECT_NE(csv.find("\r\nb.pdf,2048,2.0,2.0,,PDF,Pass,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\na.jpg,6,0.0,0.0,,,Not read,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\nTotal,2054,"), std::string::npos) << csv;
+}
+
+TEST(CheckCli, FailedRecordSaveIsReported) {
+  TempDir dir;
+  write_pdf(dir.file("b.pdf"), 100);
+  Checked r = run_check({"check", "--csv", dir.file("nowhere/record.csv"), dir.path()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Could not save the record: No such file or directory"), std::string::npos)
+      << r.err;
+}
+
+TEST(CheckCli, Misuse) {
+  TempDir dir;
+  write_pdf(dir.file("b.pdf"), 100);
+  const std::vector<std::vector<std::string>> cases = {
+      {"check"},
+      {"check", "--max"},
+      {"check", "--max", "fifty", dir.file("b.pdf")},
+      {"check", "--max", "-1", dir.file("b.pdf")},
+      {"check", "--max", "4294967296", dir.file("b.pdf")},
+      {"check", "--fit", "inside", dir.file("b.pdf")},
+      {"check", "--format", "jpg", dir.file("b.pdf")},
+      {"check", "--colour", "red", dir.file("b.pdf")},
+      {"check", "--csv", dir.file("r.csv"), dir.file("b.pdf")},           // a file, not a folder
+      {"check", "--csv", dir.file("r.csv"), dir.path(), dir.path()},  // two folders
+      {"check", "--rule", "JPG", "--preset", "under-50", dir.file("b.pdf")},
+  };
+  for (const auto& words : cases) {
+    Checked r = run_check(words);
+    EXPECT_EQ(r.status, 2) << words.back() << ": " << r.err;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("tarvo-cli: "), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("r.csv")));
+}
+
+TEST(CheckCli, PathsAfterDoubleDash) {
+  TempDir dir;
+  write_pdf(dir.file("-odd.pdf"), 100);
+  Checked r = run_check({"check", "--", dir.file("-odd.pdf")});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// --rule and --preset need the rule commands; a build without them says so.
+TEST(CheckCli, RuleAndPresetGoThroughTheRegistry) {
+  TempDir dir;
+  write_pdf(dir.file("f.pdf"), 30000);
+  Checked rule = run_check({"check", "--rule", "PDF, 20 to 50 KB", dir.file("f.pdf")});
+  Checked preset = run_check({"check", "--preset", "ssc-form", dir.file("f.pdf")});
+  auto has = [](std::string_view name) {
+    for (const Command& c : command_table()) {
+      if (c.name == name) return true;
+    }
+    return false;
+  };
+  if (has("parse_rule")) {
+    EXPECT_EQ(rule.status, 0) << rule.err;
+    ASSERT_EQ(rule.lines.size(), 1u);
+    EXPECT_EQ(rule.lines[0]["clauses"].size(), 3u);  // format, maximum, minimum
+  } else {
+    EXPECT_EQ(rule.status, 2);
+    EXPECT_NE(rule.err.find("needs the command parse_rule"), std::string::npos) << rule.err;
+  }
+  if (has("list_presets")) {
+    EXPECT_EQ(preset.status, 1) << preset.err;  // "jpeg" asked, PDF found
+    Checked unknown = run_check({"check", "--preset", "no-such-preset", dir.file("f.pdf")});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("ssc-form"), std::string::npos) << unknown.err;
+  } else {
+    EXPECT_EQ(preset.status, 2);
+    EXPECT_NE(preset.err.find("needs the command list_presets"), std::string::npos) << preset.err;
+  }
+}
+
+TEST(CheckCli, HelpDocumentsTheExitStatus) {
+  Checked r = run_check({"check", "--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Exit status: 0 every file meets the target"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace tarvo
