@@ -126,16 +126,19 @@ Result<Compressed> run(Image image, const Options& o) {
   c.height = static_cast<uint32_t>(out.image.height());
   if (o.dpi) apply_dpi(out.bytes, o.format, *o.dpi, c.width, c.height);
   if (out.quality) c.quality = static_cast<uint8_t>(*out.quality);
-  const uint64_t length = out.bytes.size();
-  c.size_counts = msg("row.bothCounts", {{"binary", std::max<uint64_t>(1, length / 1024)},
-                                         {"binaryBytes", 1024},
-                                         {"decimal", std::max<uint64_t>(1, length / 1000)},
-                                         {"decimalBytes", 1000}});
+  c.size_counts = size_counts(out.bytes.size());
   c.bytes = std::move(out.bytes);
   return c;
 }
 
 }  // namespace
+
+std::string size_counts(uint64_t length) {
+  return msg("row.bothCounts", {{"binary", std::max<uint64_t>(1, length / 1024)},
+                                {"binaryBytes", 1024},
+                                {"decimal", std::max<uint64_t>(1, length / 1000)},
+                                {"decimalBytes", 1000}});
+}
 
 Result<Compressed> compress_image(Image image, const Options& options) {
   ensure_vips();

@@ -29,6 +29,10 @@ struct Compressed {
   bool floor_missed = false;
 };
 
+// row.bothCounts for an output of `length` bytes: whole KB at 1024 and at
+// 1000 bytes per KB, rounded down, at least 1.
+std::string size_counts(uint64_t length);
+
 // Runs the job on `image`: signature clean-up, the dimension step, the search
 // under the byte cap (quality and scale for jpeg/webp/pdf, scale for
 // png/bmp/tiff), raising towards the minimum, the verdict or warning, the

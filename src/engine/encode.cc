@@ -26,14 +26,27 @@ Result<Bytes> save_with(std::string_view what, Save save) {
   }
 }
 
+// A JFIF APP0 segment: version 1.01, no density unit, aspect 1:1, no thumbnail.
+constexpr uint8_t kJfifSegment[] = {0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',  0x00,
+                                    0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+
+// libvips writes EXIF (and any profile) unless told to strip, and stripping
+// also drops the JFIF header that forms and the resolution step look for;
+// so the JPEG is stripped and gets a plain JFIF header after its start marker.
 Result<Bytes> encode_jpeg(const Image& rgb, int quality) {
-  return save_with("jpeg", [&] {
+  Result<Bytes> out = save_with("jpeg", [&] {
     return rgb.jpegsave_buffer(VImage::option()
                                    ->set("Q", std::clamp(quality, 1, 100))
                                    ->set("optimize_coding", true)
                                    ->set("interlace", false)
                                    ->set("strip", true));
   });
+  if (!out) return out;
+  Bytes& b = *out;
+  if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8 && !(b[2] == 0xFF && b[3] == 0xE0)) {
+    b.insert(b.begin() + 2, std::begin(kJfifSegment), std::end(kJfifSegment));
+  }
+  return out;
 }
 
 // WebP's own limit on each side.
