@@ -40,6 +40,9 @@ const std::vector<Subcommand>& subcommands() {
       {"notice", "notice < NOTICE.txt",
        "Read a pasted notice from standard input and print one upload slot per upload as JSON.",
        notice_main},
+      {"fit", "fit [--rule TEXT | --preset ID] [--max KB] [--min KB] [--width PX] [--height PX] [--fit within|exact] [--format jpeg|png|webp|bmp|tiff|pdf] [--dpi N] [--signature] [--convert-only] [--name NAME] [--out DIR] FILE...",
+       "Write for each image a new file that fits the target (beside it, or in DIR). Options typed here override those of --rule or --preset. Prints one JSON progress line per file, and an English line on standard error.",
+       fit_main},
   };
   return table;
 }
