@@ -21,13 +21,9 @@ Result<Bytes> encode_bmp(const Image& rgb) {
   if (total > UINT32_MAX || w > INT32_MAX || h > INT32_MAX) {
     return fail("bmp encode failed: the image is too large for a BMP file");
   }
-  const uint8_t* pixels = nullptr;
-  try {
-    pixels = static_cast<const uint8_t*>(rgb.data());
-  } catch (const vips::VError& e) {
-    return fail("bmp encode failed: " + vips_error_text(e));
-  }
-  if (pixels == nullptr) return fail("bmp encode failed: the pixels could not be read");
+  Result<const uint8_t*> read = rgb_pixels(rgb, "bmp");
+  if (!read) return read.take_error();
+  const uint8_t* pixels = *read;
 
   Bytes out(static_cast<size_t>(total), 0);
   out[0] = 'B';

@@ -59,15 +59,10 @@ Result<Bytes> encode_webp(const Image& rgb, int quality) {
     return fail("webp encode failed: WebP holds at most 16383 pixels a side, this image is " +
                 std::to_string(w) + "x" + std::to_string(h));
   }
-  const uint8_t* pixels = nullptr;
-  try {
-    pixels = static_cast<const uint8_t*>(rgb.data());
-  } catch (const vips::VError& e) {
-    return fail("webp encode failed: " + vips_error_text(e));
-  }
-  if (pixels == nullptr) return fail("webp encode failed: the pixels could not be read");
+  Result<const uint8_t*> pixels = rgb_pixels(rgb, "webp");
+  if (!pixels) return pixels.take_error();
   uint8_t* data = nullptr;
-  size_t n = WebPEncodeRGB(pixels, w, h, w * 3, static_cast<float>(quality), &data);
+  size_t n = WebPEncodeRGB(*pixels, w, h, w * 3, static_cast<float>(quality), &data);
   if (n == 0) {
     WebPFree(data);
     return fail("webp encode failed: libwebp could not encode the image");
@@ -78,6 +73,17 @@ Result<Bytes> encode_webp(const Image& rgb, int quality) {
 }
 
 }  // namespace
+
+Result<const uint8_t*> rgb_pixels(const Image& rgb, std::string_view format) {
+  const std::string failed = std::string(format) + " encode failed: ";
+  try {
+    const auto* pixels = static_cast<const uint8_t*>(rgb.data());
+    if (pixels == nullptr) return fail(failed + "the pixels could not be read");
+    return pixels;
+  } catch (const vips::VError& e) {
+    return fail(failed + vips_error_text(e));
+  }
+}
 
 Result<Bytes> encode_rgb(const Image& rgb, OutFormat format, int quality) {
   ensure_vips();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/image.h"
@@ -22,6 +23,10 @@ using Bytes = std::vector<uint8_t>;
 // and "a lossless format does not go through the quality path" for png, bmp
 // and tiff.
 Result<Bytes> encode_rgb(const Image& rgb, OutFormat format, int quality);
+
+// The pixels of an 8-bit RGB image as one buffer, rows packed, for encoders
+// that take a buffer. Error: "{format} encode failed: {}".
+Result<const uint8_t*> rgb_pixels(const Image& rgb, std::string_view format);
 
 // Encodes any image in any format: lossy formats through to_rgb8 and
 // encode_rgb; png as 8-bit RGBA with fast deflate and adaptive row filters;

@@ -1,8 +1,6 @@
 // Generated pictures and scratch folders for the engine and tool tests.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "engine/image.h"
+#include "temp_dir.h"
 
 namespace tarvo::testing {
 
@@ -30,22 +29,11 @@ inline Image photo(int w, int h, int seed = 1) {
       Image::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
 }
 
-// A fresh empty folder, removed with everything in it at the end of the test.
-class ScratchDir {
+// A TempDir that answers paths as std::filesystem::path.
+class ScratchDir : public TempDir {
  public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
+  std::filesystem::path path() const { return TempDir::path(); }
+  std::filesystem::path operator/(const std::string& name) const { return file(name); }
 };
 
 inline std::vector<uint8_t> read_bytes(const std::filesystem::path& p) {
