@@ -161,6 +161,26 @@ TEST(FitCli, FailedFileExitsOne) {
   EXPECT_EQ(ok.status, 0);
 }
 
+// Limits come from the form's wording or a preset, and options typed on the
+// command line win over them. Skipped in a build without those commands.
+TEST(FitCli, RuleAndPresetWithOverrides) {
+  ScratchDir dir;
+  const fs::path input = dir / "p.jpg";
+  photo(700, 500).write_to_file(input.c_str());
+  CliRun rule = fit({"--rule", "JPG, 20 to 50 KB", "--format", "webp", input.string()}, dir);
+  if (rule.err.find("does not have") != std::string::npos) GTEST_SKIP() << rule.err;
+  ASSERT_EQ(rule.status, 0) << rule.err;
+  check_written(rule.lines[0], "webp", 50, 20);
+  EXPECT_FALSE(rule.lines[0]["result"]["verdict"].is_null());
+
+  CliRun preset = fit({"--preset", "ssc-form", "--max", "40", input.string()}, dir);
+  ASSERT_EQ(preset.status, 0) << preset.err;
+  check_written(preset.lines[0], "jpeg", 40, 20);
+
+  EXPECT_EQ(fit({"--preset", "no-such-preset", input.string()}, dir).status, 2);
+  EXPECT_EQ(fit({"--rule", "hello", input.string()}, dir).status, 1);
+}
+
 TEST(FitCli, MisuseExitsTwo) {
   ScratchDir dir;
   for (const auto& args : std::vector<std::vector<std::string>>{
