@@ -25,6 +25,7 @@ const std::vector<Subcommand>& subcommands();
 int call_main(const Words& words, const Registry& registry);
 int rule_main(const Words& words, const Registry& registry);
 int notice_main(const Words& words, const Registry& registry);
+int fit_main(const Words& words, const Registry& registry);
 int check_main(const Words& words, const Registry& registry);
 
 // Writes a JSON value as one compact line on standard output.

@@ -1,0 +1,199 @@
+// tarvo-cli fit end to end: every file it writes is checked on its own,
+// from the disk, against what its progress line claims.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "engine/json_read.h"
+#include "engine/limits.h"
+#include "engine/msg.h"
+#include "engine/fixtures.h"
+
+namespace tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::photo;
+using testing::ScratchDir;
+
+std::string quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct CliRun {
+  int status = -1;
+  std::vector<Json> lines;  // one Progress per line of standard output
+  std::string err;
+};
+
+CliRun fit(const std::vector<std::string>& args, const ScratchDir& dir) {
+  std::string cmd = quote(TARVO_CLI) + " fit";
+  for (const auto& a : args) cmd += " " + quote(a);
+  const fs::path err = dir / "stderr.txt";
+  cmd += " 2>" + quote(err.string());
+  CliRun r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) r.lines.push_back(Json::parse(line));
+  auto bytes = testing::read_bytes(err);
+  r.err.assign(bytes.begin(), bytes.end());
+  fs::remove(err);
+  return r;
+}
+
+std::string loader_for(const std::string& format) {
+  if (format == "jpeg") return "jpegload";
+  if (format == "png") return "pngload";
+  if (format == "webp") return "webpload";
+  if (format == "tiff") return "tiffload";
+  return "magickload";  // bmp
+}
+
+// The file on disk must be what the progress line says: its size within the
+// limits (at least the floor when judged within range), its pixels and format.
+void check_written(const Json& progress, const std::string& format,
+                   std::optional<uint32_t> max_kb, std::optional<uint32_t> min_kb) {
+  ASSERT_TRUE(progress["error"].is_null()) << progress.dump();
+  const Json& o = progress["result"];
+  const fs::path out = o["output"].get<std::string>();
+  ASSERT_TRUE(fs::exists(out)) << out;
+  const uint64_t size = fs::file_size(out);
+  EXPECT_EQ(size, o["outBytes"].get<uint64_t>());
+  const ByteLimits l = byte_limits(max_kb, min_kb);
+  if (l.cap) {
+    EXPECT_LE(size, *l.cap) << out;
+  }
+  if (!o["verdict"].is_null()) {
+    EXPECT_GE(size, *l.floor) << out;
+  }
+  if (format == "pdf") {
+    auto b = testing::read_bytes(out);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 8), "%PDF-1.4");
+    return;
+  }
+  Image img = Image::new_from_file(out.c_str());
+  EXPECT_EQ(img.width(), o["width"].get<int>()) << out;
+  EXPECT_EQ(img.height(), o["height"].get<int>()) << out;
+  EXPECT_EQ(img.get_string("vips-loader"), loader_for(format)) << out;
+  img.avg();  // decodes every pixel
+}
+
+TEST(FitCli, RangeInEveryFormat) {
+  ScratchDir dir;
+  const fs::path input = dir / "photo.jpg";
+  photo(900, 600).write_to_file(input.c_str());
+  for (std::string format : {"jpeg", "webp", "pdf", "png", "bmp", "tiff"}) {
+    const bool lossless = format == "png" || format == "bmp" || format == "tiff";
+    const uint32_t max = lossless ? 300 : 50;
+    const uint32_t min = lossless ? 100 : 20;
+    CliRun r = fit({"--max", std::to_string(max), "--min", std::to_string(min), "--format", format,
+                 "--out", (dir / "out").string(), input.string()},
+                dir);
+    ASSERT_EQ(r.status, 0) << format << " " << r.err;
+    ASSERT_EQ(r.lines.size(), 1u);
+    check_written(r.lines[0], format, max, min);
+    EXPECT_NE(r.err.find("photo.jpg -> "), std::string::npos) << r.err;
+  }
+}
+
+TEST(FitCli, DimensionsNamesAndTwoInputs) {
+  ScratchDir dir;
+  const fs::path a = dir / "a.png";
+  const fs::path b = dir / "b.jpg";
+  photo(400, 300).write_to_file(a.c_str());
+  photo(300, 400, 2).write_to_file(b.c_str());
+  CliRun r = fit({"--width", "200", "--height", "200", "--fit", "exact", "--max", "30", "--dpi",
+               "300", "--name", "id photo", a.string(), b.string()},
+              dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 2u);
+  for (const Json& line : r.lines) {
+    check_written(line, "jpeg", 30, std::nullopt);
+    EXPECT_EQ(line["result"]["width"], 200);
+    EXPECT_EQ(line["result"]["height"], 200);
+    auto bytes = testing::read_bytes(line["result"]["output"].get<std::string>());
+    EXPECT_EQ(bytes[13], 1);
+    EXPECT_EQ(bytes[15], 0x2C);
+  }
+  EXPECT_EQ(r.lines[0]["result"]["output"], (dir / "id photo.jpg").string());
+  EXPECT_EQ(r.lines[1]["result"]["output"], (dir / "id photo-2.jpg").string());
+  EXPECT_EQ(r.lines[1]["index"], 1);
+  EXPECT_EQ(r.lines[1]["total"], 2);
+}
+
+TEST(FitCli, ConvertOnlyKeepsPixels) {
+  ScratchDir dir;
+  const fs::path input = dir / "p.jpg";
+  photo(123, 45).write_to_file(input.c_str());
+  CliRun r = fit({"--convert-only", "--format", "png", "--max", "1", "--width", "10", input.string()}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  check_written(r.lines[0], "png", std::nullopt, std::nullopt);
+  EXPECT_EQ(r.lines[0]["result"]["width"], 123);
+  EXPECT_TRUE(r.lines[0]["result"]["quality"].is_null());
+}
+
+// A file that fails must not hide the others, and the exit status must say so.
+TEST(FitCli, FailedFileExitsOne) {
+  ScratchDir dir;
+  const fs::path good = dir / "good.jpg";
+  photo(200, 150).write_to_file(good.c_str());
+  CliRun r = fit({"--max", "0", (dir / "missing.jpg").string(), good.string()}, dir);
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_TRUE(r.lines[0]["result"].is_null());
+  EXPECT_EQ(parse_msg(r.lines[0]["error"].get<std::string>())->key, "engine.statFailed");
+  EXPECT_EQ(parse_msg(r.lines[1]["error"].get<std::string>())->key, "engine.targetMissed");
+  EXPECT_NE(r.err.find("could not reach the target of 0 KB"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "good-tarvo.jpg"));
+
+  CliRun ok = fit({good.string()}, dir);
+  EXPECT_EQ(ok.status, 0);
+}
+
+// Limits come from the form's wording or a preset, and options typed on the
+// command line win over them. Skipped in a build without those commands.
+TEST(FitCli, RuleAndPresetWithOverrides) {
+  ScratchDir dir;
+  const fs::path input = dir / "p.jpg";
+  photo(700, 500).write_to_file(input.c_str());
+  CliRun rule = fit({"--rule", "JPG, 20 to 50 KB", "--format", "webp", input.string()}, dir);
+  if (rule.err.find("does not have") != std::string::npos) GTEST_SKIP() << rule.err;
+  ASSERT_EQ(rule.status, 0) << rule.err;
+  check_written(rule.lines[0], "webp", 50, 20);
+  EXPECT_FALSE(rule.lines[0]["result"]["verdict"].is_null());
+
+  CliRun preset = fit({"--preset", "ssc-form", "--max", "40", input.string()}, dir);
+  ASSERT_EQ(preset.status, 0) << preset.err;
+  check_written(preset.lines[0], "jpeg", 40, 20);
+
+  EXPECT_EQ(fit({"--preset", "no-such-preset", input.string()}, dir).status, 2);
+  EXPECT_EQ(fit({"--rule", "hello", input.string()}, dir).status, 1);
+}
+
+TEST(FitCli, MisuseExitsTwo) {
+  ScratchDir dir;
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {},
+           {"--max", "ten", "x.jpg"},
+           {"--format", "gif", "x.jpg"},
+           {"--fit", "cover", "x.jpg"},
+           {"--bogus", "x.jpg"},
+           {"--max"},
+       }) {
+    EXPECT_EQ(fit(args, dir).status, 2) << (args.empty() ? "" : args[0]);
+  }
+}
+
+}  // namespace
+}  // namespace tarvo

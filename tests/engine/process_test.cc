@@ -1,0 +1,124 @@
+#include "engine/process.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/msg.h"
+#include "fixtures.h"
+
+namespace tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::entries;
+using testing::photo;
+using testing::ScratchDir;
+
+std::string key_of(const std::string& d) {
+  auto m = parse_msg(d);
+  return m ? m->key : d;
+}
+
+// A picture whose red channel is its column's position, so the kept
+// columns can be read off the output: red = x * 255 / (W - 1).
+fs::path columns_png(const ScratchDir& dir, int W, int H) {
+  ensure_vips();
+  Image x = Image::xyz(W, H)[0] * (255.0 / (W - 1));
+  Image rgb = Image::bandjoin({x, x * 0 + 128, x * 0 + 64}).cast(VIPS_FORMAT_UCHAR);
+  fs::path p = dir / "columns.png";
+  rgb.write_to_file(p.c_str());
+  return p;
+}
+
+// The exact frame must keep the middle columns, or the ones the focus asks for.
+TEST(ProcessFile, ExactFrameKeepsTheRightColumns) {
+  ScratchDir dir;
+  const fs::path input = columns_png(dir, 1000, 500);
+  struct Case {
+    std::optional<Focus> focus;
+    double first_source_x, last_source_x;  // source columns under output columns 0 and 299
+  } cases[] = {
+      {std::nullopt, 150 / 0.6, 449 / 0.6},
+      {Focus{0, 0.5}, 0, 299 / 0.6},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    o.format = OutFormat::Png;
+    o.width = 300;
+    o.height = 300;
+    o.fit = Fit::Exact;
+    o.focus = c.focus;
+    Result<Outcome> r = process_file(input, (dir / "out").string(), o);
+    ASSERT_TRUE(r) << r.error();
+    Image out = Image::new_from_file(r->output.c_str());
+    ASSERT_EQ(out.width(), 300);
+    ASSERT_EQ(out.height(), 300);
+    EXPECT_NEAR(out.getpoint(0, 150)[0], c.first_source_x * 255 / 999, 2.0);
+    EXPECT_NEAR(out.getpoint(299, 150)[0], c.last_source_x * 255 / 999, 2.0);
+  }
+}
+
+TEST(ProcessFile, WithinShrinksAndWritesBesideTheInput) {
+  ScratchDir dir;
+  const fs::path input = dir / "big.jpg";
+  photo(800, 600).write_to_file(input.c_str());
+  Options o;
+  o.width = 240;
+  o.height = 240;
+  Result<Outcome> r = process_file(input, std::nullopt, o);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->output, (dir / "big-tarvo.jpg").string());
+  EXPECT_EQ(r->width, 240u);
+  EXPECT_EQ(r->height, 180u);
+  EXPECT_EQ(r->in_bytes, fs::file_size(input));
+  EXPECT_EQ(r->out_bytes, fs::file_size(r->output));
+  EXPECT_EQ(r->quality, 90);
+  Image back = Image::new_from_file(r->output.c_str());
+  EXPECT_EQ(back.width(), 240);
+}
+
+TEST(ProcessFile, NamedOutputInAFolderItCreates) {
+  ScratchDir dir;
+  const fs::path input = dir / "in.png";
+  photo(100, 80).write_to_file(input.c_str());
+  Options o;
+  o.format = OutFormat::Pdf;
+  o.output_name = "  Form 7: photo/id .";
+  const std::string out = (dir / "a" / "b").string();
+  Result<Outcome> first = process_file(input, out, o);
+  Result<Outcome> second = process_file(input, out, o);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->output, (dir / "a" / "b" / "Form 7- photo-id.pdf").string());
+  EXPECT_EQ(second->output, (dir / "a" / "b" / "Form 7- photo-id-2.pdf").string());
+  EXPECT_EQ(first->quality, 90);
+
+  o.output_name = ". . ";
+  Result<Outcome> fallback = process_file(input, out, o);
+  ASSERT_TRUE(fallback);
+  EXPECT_EQ(fallback->output, (dir / "a" / "b" / "in-tarvo.pdf").string());
+}
+
+TEST(ProcessFile, ErrorsNameTheStep) {
+  ScratchDir dir;
+  Options o;
+  Result<Outcome> missing = process_file((dir / "none.jpg").string(), std::nullopt, o);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(key_of(missing.error()), "engine.statFailed");
+
+  const fs::path text = dir / "notes.jpg";
+  testing::write_text(text, "not a picture at all");
+  Result<Outcome> bad = process_file(text, std::nullopt, o);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(key_of(bad.error()), "engine.decodeFailed");
+
+  // The output folder's place is taken by a file.
+  const fs::path input = dir / "ok.png";
+  photo(20, 20).write_to_file(input.c_str());
+  testing::write_text(dir / "blocker", "x");
+  Result<Outcome> no_folder = process_file(input, (dir / "blocker" / "sub").string(), o);
+  ASSERT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.error().rfind("output folder: ", 0), 0u) << no_folder.error();
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"blocker", "notes.jpg", "ok.png"}));
+}
+
+}  // namespace
+}  // namespace tarvo
