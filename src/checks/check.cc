@@ -157,13 +157,6 @@ std::string_view checked_format_name(OutFormat f) {
   return "?";
 }
 
-std::string size_counts(uint64_t bytes) {
-  return msg("row.bothCounts", {{"binary", std::max<uint64_t>(1, bytes / 1024)},
-                                {"binaryBytes", 1024},
-                                {"decimal", std::max<uint64_t>(1, bytes / 1000)},
-                                {"decimalBytes", 1000}});
-}
-
 std::optional<std::string> count_verdict(uint64_t bytes, const Target& t) {
   if (!t.min_kb && !t.max_kb) return std::nullopt;
   bool decimal = fits_at(bytes, t, 1000);

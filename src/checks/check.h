@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/compress.h"  // size_counts, shared with the sizing pipeline
 #include "engine/image_format.h"
 #include "engine/json_read.h"
 #include "engine/records.h"
@@ -64,10 +65,6 @@ std::string_view checked_format_name(OutFormat f);
 // "TIFF", "BMP", and for the others their name in upper case ("PNM" also
 // for PAM, "OPENEXR", "FARBFELD", "HEIC" for HEIC and HEIF).
 std::string_view report_format_name(ImageFormat f);
-
-// row.bothCounts for a file of `bytes`: whole KB at 1024 and at 1000 bytes
-// per KB, rounded down, at least 1.
-std::string size_counts(uint64_t bytes);
 
 // count.both / only1000 / only1024 / neither for a file of `bytes` against
 // the target's size limits; none when the target has neither.
