@@ -1,11 +1,25 @@
 // The one table of every command the page may call. Each handler lives with
 // the code it serves; this file only names them.
+#include "app/app_commands.h"
 #include "app/registry.h"
 
 namespace tarvo {
 
 const std::vector<Command>& command_table() {
   static const std::vector<Command> table = {
+      {"compress_batch", Runs::Worker, compress_batch_command},
+      {"compress_slot", Runs::Worker, compress_slot_command},
+      {"load_settings", Runs::Inline, load_settings_command},
+      {"save_settings", Runs::Inline, save_settings_command},
+      {"save_upload_set", Runs::Inline, save_upload_set_command},
+      {"delete_upload_set", Runs::Inline, delete_upload_set_command},
+      {"destination_state", Runs::Inline, destination_state_command},
+      {"choose_output_folder", Runs::Worker, choose_output_folder_command},
+      {"rating_moment", Runs::Worker, rating_moment_command},
+      {"open_review_page", Runs::Inline, open_review_page_command},
+      {"review_page", Runs::Inline, review_page_command},
+      {"stage_sample", Runs::Inline, stage_sample_command},
+      {"quick_action_take", Runs::Inline, quick_action_take_command},
   };
   return table;
 }
