@@ -1,11 +1,59 @@
-// Stand-in until the sizing pipeline lands.
 #include "engine/process.h"
 
-namespace tarvo {
+#include <filesystem>
+#include <system_error>
 
-Result<Outcome> process_file(const std::string&, const std::optional<std::string>&,
-                             const Options&) {
-  return fail("process_file: the sizing pipeline is not built yet");
+#include "engine/compress.h"
+#include "engine/create_output.h"
+#include "engine/load.h"
+#include "engine/msg.h"
+#include "engine/naming.h"
+
+namespace tarvo {
+namespace fs = std::filesystem;
+
+Result<Outcome> process_file(const std::string& input, const std::optional<std::string>& out_dir,
+                             const Options& options) {
+  std::error_code ec;
+  const uintmax_t in_bytes = fs::file_size(input, ec);
+  if (ec) return fail(msg("engine.statFailed", {{"error", ec.message()}}));
+
+  Result<Image> image = load_image(input);
+  if (!image) return image.take_error();
+  Result<Compressed> made = compress_image(std::move(*image), options);
+  if (!made) return made.take_error();
+
+  std::optional<fs::path> folder;
+  if (out_dir) folder = fs::path(*out_dir);
+  const fs::path plain = output_path(input, folder, options.format);
+  if (plain.has_parent_path()) {
+    fs::create_directories(plain.parent_path(), ec);
+    if (ec) return fail("output folder: " + ec.message());
+  }
+
+  std::optional<std::string> safe;
+  if (options.output_name) safe = safe_name(*options.output_name);
+  const NameSeries names = safe ? named_names(input, folder, *safe, options.format)
+                                : default_names(input, folder, options.format);
+  Result<fs::path> written =
+      create_output(names, first_free_number(names).value_or(1), made->bytes);
+  if (!written) return written.take_error();
+
+  Compressed& c = *made;
+  Outcome out;
+  out.input = lossy_utf8(input);
+  out.output = lossy_utf8(written->string());
+  out.in_bytes = in_bytes;
+  out.out_bytes = c.bytes.size();
+  out.quality = c.quality;
+  out.width = c.width;
+  out.height = c.height;
+  out.notes = std::move(c.notes);
+  out.size_counts = std::move(c.size_counts);
+  out.warning = std::move(c.warning);
+  out.verdict = std::move(c.verdict);
+  out.floor_missed = c.floor_missed;
+  return out;
 }
 
 }  // namespace tarvo

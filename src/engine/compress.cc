@@ -1,0 +1,152 @@
+#include "engine/compress.h"
+
+#include <algorithm>
+
+#include "engine/dimensions.h"
+#include "engine/jfif.h"
+#include "engine/limits.h"
+#include "engine/msg.h"
+#include "engine/pdf.h"
+#include "engine/quality_search.h"
+#include "engine/signature.h"
+#include "engine/size_search.h"
+
+namespace tarvo {
+namespace {
+
+// An encoding of the whole of `image` at one quality (none for lossless).
+Result<Sized> encode_whole(const Image& image, OutFormat format, int quality) {
+  Result<Bytes> bytes = encode(image, format, quality);
+  if (!bytes) return bytes.take_error();
+  std::optional<int> q;
+  if (is_lossy(format)) q = quality;
+  return Sized{image, std::move(*bytes), q, false};
+}
+
+// Raises a lossy output that is below the floor as far as the cap allows,
+// then judges it: verdict within the limits, warning below the floor.
+Status judge_range(Sized& out, Compressed& c, const Options& o) {
+  const ByteLimits limits = byte_limits(o.max_kb, o.min_kb);
+  const uint64_t cap = *limits.cap;
+  const uint64_t floor = *limits.floor;
+  const bool lossy = is_lossy(o.format);
+  if (out.bytes.size() < floor && lossy) {
+    Image rgb = materialize(to_rgb8(out.image));
+    auto raised = quality_search(rgb, o.format, cap, out.quality.value_or(kLowestQuality),
+                                 kRaiseCeiling);
+    if (!raised) return raised.take_error();
+    if (*raised) {
+      out.bytes = std::move((*raised)->bytes);
+      out.quality = (*raised)->quality;
+    }
+    out.image = rgb;
+  }
+  const uint64_t length = out.bytes.size();
+  const std::vector<MsgArg> args = {{"out", length / 1024}, {"min", *o.min_kb}, {"max", *o.max_kb}};
+  if (length >= floor && length <= cap) {
+    c.verdict = msg("row.withinRange", args);
+    return ok_status();
+  }
+  if (length >= floor) return ok_status();
+  c.floor_missed = true;
+  bool reachable = out.shrank;
+  if (!reachable && lossy) {
+    Result<Bytes> best = encode_rgb(out.image, o.format, kRaiseCeiling);
+    if (!best) return best.take_error();
+    reachable = best->size() >= floor;
+  }
+  c.warning = msg(reachable ? "row.windowMissed" : "row.belowMinimum", args);
+  return ok_status();
+}
+
+// Records the job's resolution in the output: the JFIF density of a JPEG,
+// the page size of a PDF. The length does not change.
+void apply_dpi(Bytes& bytes, OutFormat format, uint32_t dpi, uint32_t w, uint32_t h) {
+  if (format == OutFormat::Jpeg) {
+    set_jfif_density(bytes, dpi);
+  } else if (format == OutFormat::Pdf) {
+    if (auto jpeg = jpeg_in(bytes)) {
+      Bytes inner(jpeg->begin(), jpeg->end());
+      bytes = wrap_jpeg(inner, w, h, dpi);
+    }
+  }
+}
+
+Result<Compressed> run(Image image, const Options& o) {
+  Compressed c;
+  if (o.signature && !o.convert_only) {
+    const int fromw = image.width();
+    const int fromh = image.height();
+    image = materialize(clean_signature(image));
+    if (image.width() == fromw && image.height() == fromh) {
+      c.notes.push_back(msg("row.signatureUncropped"));
+    } else {
+      c.notes.push_back(msg("row.signature", {{"w", image.width()}, {"h", image.height()},
+                                              {"fromw", fromw}, {"fromh", fromh}}));
+    }
+  }
+
+  Image base = image;
+  if (!o.convert_only) {
+    base = apply_dimensions(image, o);
+    if (base.width() > image.width() || base.height() > image.height()) {
+      c.notes.push_back(msg("row.enlarged", {{"w", base.width()}, {"h", base.height()},
+                                             {"fromw", image.width()}, {"fromh", image.height()}}));
+    }
+    image = Image();  // the base is all later steps need
+  }
+  const ByteLimits limits = byte_limits(o.max_kb, o.min_kb);
+  if (!o.convert_only && limits.narrow) {
+    c.notes.push_back(msg("row.rangeNarrow", {{"max", *o.max_kb}, {"bytes", 1024}}));
+  }
+
+  Result<Sized> sized = fail("");
+  if (o.convert_only) {
+    sized = encode_whole(base, o.format, kConvertQuality);
+    if (sized) c.notes.push_back(msg("row.converted", {{"w", base.width()}, {"h", base.height()}}));
+  } else if (!limits.cap) {
+    sized = encode_whole(base, o.format, kQualityWithoutMax);
+  } else if (is_lossy(o.format)) {
+    sized = lossy_search(base, o.format, *limits.cap, *o.max_kb);
+  } else {
+    sized = lossless_search(base, o.format, *limits.cap, *o.max_kb);
+  }
+  if (!sized) return sized.take_error();
+  Sized& out = *sized;
+  if (out.shrank) {
+    c.notes.push_back(msg("row.resized", {{"w", out.image.width()}, {"h", out.image.height()},
+                                          {"fromw", base.width()}, {"fromh", base.height()},
+                                          {"kb", *o.max_kb}}));
+  }
+  if (!o.convert_only && limits.cap && limits.floor) {
+    if (Status s = judge_range(out, c, o); !s) return s.take_error();
+  }
+
+  c.width = static_cast<uint32_t>(out.image.width());
+  c.height = static_cast<uint32_t>(out.image.height());
+  if (o.dpi) apply_dpi(out.bytes, o.format, *o.dpi, c.width, c.height);
+  if (out.quality) c.quality = static_cast<uint8_t>(*out.quality);
+  c.size_counts = size_counts(out.bytes.size());
+  c.bytes = std::move(out.bytes);
+  return c;
+}
+
+}  // namespace
+
+std::string size_counts(uint64_t length) {
+  return msg("row.bothCounts", {{"binary", std::max<uint64_t>(1, length / 1024)},
+                                {"binaryBytes", 1024},
+                                {"decimal", std::max<uint64_t>(1, length / 1000)},
+                                {"decimalBytes", 1000}});
+}
+
+Result<Compressed> compress_image(Image image, const Options& options) {
+  ensure_vips();
+  try {
+    return run(std::move(image), options);
+  } catch (const vips::VError& e) {
+    return fail("image processing failed: " + vips_error_text(e));
+  }
+}
+
+}  // namespace tarvo

@@ -1,0 +1,128 @@
+#include "engine/create_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+#include "engine/msg.h"
+
+namespace tarvo {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string errno_text(int e) { return std::error_code(e, std::generic_category()).message(); }
+
+Error write_failed(int e) { return fail("write failed: " + errno_text(e)); }
+
+// A temporary file in the output folder, removed on every path that does
+// not move it into place.
+class TempFile {
+ public:
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  // Creates the file under a name nobody else uses and writes all of `bytes`.
+  Status write(const fs::path& folder, const std::vector<uint8_t>& bytes) {
+    static std::atomic<uint64_t> serial{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (int tries = 0; fd_ < 0; ++tries) {
+      path_ = folder / (".tarvo-" + std::to_string(::getpid()) + "-" + std::to_string(stamp) +
+                        "-" + std::to_string(serial++) + ".part");
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ < 0) {
+        int e = errno;
+        path_.clear();
+        if (e != EEXIST || tries == 100) return write_failed(e);
+      }
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return write_failed(errno);
+      }
+      done += static_cast<size_t>(n);
+    }
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) return write_failed(errno);
+    return ok_status();
+  }
+
+  const fs::path& path() const { return path_; }
+  // The file now lives under another name; nothing to remove.
+  void moved() { path_.clear(); }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+};
+
+enum class Placed { Done, Taken };
+
+bool unsupported(int e) {
+  return e == EINVAL || e == ENOSYS || e == ENOTSUP || e == EOPNOTSUPP || e == EPERM;
+}
+
+// Moves the temporary file to `target` unless something is there. File
+// systems without a no-replace rename get a hard link; those without links
+// get an exclusively created placeholder that the rename then takes over.
+Result<Placed> place(TempFile& tmp, const fs::path& target) {
+  if (::renameat2(AT_FDCWD, tmp.path().c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    tmp.moved();
+    return Placed::Done;
+  }
+  int e = errno;
+  if (e == EEXIST) return Placed::Taken;
+  if (!unsupported(e)) return write_failed(e);
+
+  if (::link(tmp.path().c_str(), target.c_str()) == 0) return Placed::Done;  // tmp unlinks itself
+  e = errno;
+  if (e == EEXIST) return Placed::Taken;
+  if (!unsupported(e)) return write_failed(e);
+
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    e = errno;
+    if (e == EEXIST) return Placed::Taken;
+    return write_failed(e);
+  }
+  ::close(fd);
+  if (std::rename(tmp.path().c_str(), target.c_str()) != 0) {
+    e = errno;
+    ::unlink(target.c_str());
+    return write_failed(e);
+  }
+  tmp.moved();
+  return Placed::Done;
+}
+
+}  // namespace
+
+Result<fs::path> create_output(const NameSeries& names, int from,
+                               const std::vector<uint8_t>& bytes) {
+  TempFile tmp;
+  if (Status s = tmp.write(names.folder, bytes); !s) return s.take_error();
+  for (int n = std::max(from, 1); n <= kLastOutputNumber; ++n) {
+    if (names.is_input(n)) continue;
+    Result<Placed> placed = place(tmp, names.at(n));
+    if (!placed) return placed.take_error();
+    if (*placed == Placed::Done) return names.at(n);
+  }
+  return fail(msg("engine.namesTaken", {{"name", lossy_utf8(names.at(1).string())},
+                                        {"last", kLastOutputNumber}}));
+}
+
+}  // namespace tarvo

@@ -1,0 +1,25 @@
+// Writing an output file without ever replacing one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/naming.h"
+#include "engine/result.h"
+
+namespace tarvo {
+
+// Writes `bytes` under the first name of `names`, from number `from` on,
+// that nothing occupies, and answers its path. The bytes go to a temporary
+// file in the same folder first and are moved into place with a move that
+// refuses to replace (a name taken in the meantime makes it try the next
+// number), so an existing file is never replaced, the input included, and a
+// failed write leaves nothing behind.
+// Errors: "write failed: {cause}"; engine.namesTaken when every name from
+// `from` to 9999 is occupied.
+Result<std::filesystem::path> create_output(const NameSeries& names, int from,
+                                            const std::vector<uint8_t>& bytes);
+
+}  // namespace tarvo

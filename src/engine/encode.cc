@@ -1,0 +1,139 @@
+#include "engine/encode.h"
+
+#include <webp/encode.h>
+
+#include <algorithm>
+
+#include "engine/bmp.h"
+#include "engine/pdf.h"
+
+namespace tarvo {
+namespace {
+
+using vips::VImage;
+
+// Runs a libvips saver and copies its buffer out.
+template <class Save>
+Result<Bytes> save_with(std::string_view what, Save save) {
+  try {
+    VipsBlob* blob = save();
+    const auto* data = static_cast<const uint8_t*>(VIPS_AREA(blob)->data);
+    Bytes out(data, data + VIPS_AREA(blob)->length);
+    vips_area_unref(VIPS_AREA(blob));
+    return out;
+  } catch (const vips::VError& e) {
+    return fail(std::string(what) + " encode failed: " + vips_error_text(e));
+  }
+}
+
+// A JFIF APP0 segment: version 1.01, no density unit, aspect 1:1, no thumbnail.
+constexpr uint8_t kJfifSegment[] = {0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',  0x00,
+                                    0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+
+// libvips writes EXIF (and any profile) unless told to strip, and stripping
+// also drops the JFIF header that forms and the resolution step look for;
+// so the JPEG is stripped and gets a plain JFIF header after its start marker.
+Result<Bytes> encode_jpeg(const Image& rgb, int quality) {
+  Result<Bytes> out = save_with("jpeg", [&] {
+    return rgb.jpegsave_buffer(VImage::option()
+                                   ->set("Q", std::clamp(quality, 1, 100))
+                                   ->set("optimize_coding", true)
+                                   ->set("interlace", false)
+                                   ->set("strip", true));
+  });
+  if (!out) return out;
+  Bytes& b = *out;
+  if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8 && !(b[2] == 0xFF && b[3] == 0xE0)) {
+    b.insert(b.begin() + 2, std::begin(kJfifSegment), std::end(kJfifSegment));
+  }
+  return out;
+}
+
+// WebP's own limit on each side.
+constexpr int kWebpMaxSide = 16383;
+
+Result<Bytes> encode_webp(const Image& rgb, int quality) {
+  const int w = rgb.width();
+  const int h = rgb.height();
+  if (w > kWebpMaxSide || h > kWebpMaxSide) {
+    return fail("webp encode failed: WebP holds at most 16383 pixels a side, this image is " +
+                std::to_string(w) + "x" + std::to_string(h));
+  }
+  const uint8_t* pixels = nullptr;
+  try {
+    pixels = static_cast<const uint8_t*>(rgb.data());
+  } catch (const vips::VError& e) {
+    return fail("webp encode failed: " + vips_error_text(e));
+  }
+  if (pixels == nullptr) return fail("webp encode failed: the pixels could not be read");
+  uint8_t* data = nullptr;
+  size_t n = WebPEncodeRGB(pixels, w, h, w * 3, static_cast<float>(quality), &data);
+  if (n == 0) {
+    WebPFree(data);
+    return fail("webp encode failed: libwebp could not encode the image");
+  }
+  Bytes out(data, data + n);
+  WebPFree(data);
+  return out;
+}
+
+}  // namespace
+
+Result<Bytes> encode_rgb(const Image& rgb, OutFormat format, int quality) {
+  ensure_vips();
+  switch (format) {
+    case OutFormat::Jpeg:
+      return encode_jpeg(rgb, quality);
+    case OutFormat::Webp:
+      return encode_webp(rgb, quality);
+    case OutFormat::Pdf: {
+      Result<Bytes> jpeg = encode_jpeg(rgb, quality);
+      if (!jpeg) return jpeg;
+      return wrap_jpeg(*jpeg, static_cast<uint32_t>(rgb.width()),
+                       static_cast<uint32_t>(rgb.height()), kDefaultPdfDpi);
+    }
+    case OutFormat::Png:
+    case OutFormat::Bmp:
+    case OutFormat::Tiff:
+      break;
+  }
+  return fail("a lossless format does not go through the quality path");
+}
+
+Result<Bytes> encode(const Image& image, OutFormat format, int quality) {
+  ensure_vips();
+  switch (format) {
+    case OutFormat::Jpeg:
+    case OutFormat::Webp:
+    case OutFormat::Pdf: {
+      // WebP reads the pixels as one buffer; the others stream them.
+      Image rgb = to_rgb8(image);
+      return encode_rgb(format == OutFormat::Webp ? materialize(rgb) : rgb, format, quality);
+    }
+    case OutFormat::Png:
+      return save_with("png", [&] {
+        return to_rgba8(image).pngsave_buffer(VImage::option()
+                                                   ->set("compression", 1)
+                                                   ->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL)
+                                                   ->set("interlace", false)
+                                                   ->set("strip", true));
+      });
+    case OutFormat::Bmp: {
+      try {
+        return encode_bmp(materialize(to_rgb8(image)));
+      } catch (const vips::VError& e) {
+        return fail("bmp encode failed: " + vips_error_text(e));
+      }
+    }
+    case OutFormat::Tiff:
+      return save_with("tiff", [&] {
+        return to_rgb8(image).tiffsave_buffer(
+            VImage::option()
+                ->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_NONE)
+                ->set("strip", true));
+      });
+  }
+  return fail("unknown output format");
+}
+
+}  // namespace tarvo

@@ -1,0 +1,33 @@
+// Encoders: one image to the bytes of one output file.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/image.h"
+#include "engine/records.h"
+#include "engine/result.h"
+
+namespace tarvo {
+
+using Bytes = std::vector<uint8_t>;
+
+// Encodes an 8-bit RGB image (see to_rgb8) in a lossy format at `quality`:
+//   jpeg: baseline JPEG with a JFIF header, optimised Huffman tables, no
+//         metadata (quality clamped to 1..100);
+//   webp: lossy WebP through libwebp at `quality` as a float;
+//   pdf:  the JPEG wrapped in a one-page PDF at 96 dpi.
+// Reads the pixels many times cheaply when `rgb` is held in memory
+// (materialize). Errors: "jpeg encode failed: {}", "webp encode failed: {}",
+// and "a lossless format does not go through the quality path" for png, bmp
+// and tiff.
+Result<Bytes> encode_rgb(const Image& rgb, OutFormat format, int quality);
+
+// Encodes any image in any format: lossy formats through to_rgb8 and
+// encode_rgb; png as 8-bit RGBA with fast deflate and adaptive row filters;
+// bmp as 24-bit RGB without palette; tiff as 8-bit RGB without compression.
+// Lossless formats ignore `quality`. Errors: the texts above and
+// "png encode failed: {}", "bmp encode failed: {}", "tiff encode failed: {}".
+Result<Bytes> encode(const Image& image, OutFormat format, int quality);
+
+}  // namespace tarvo

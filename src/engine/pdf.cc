@@ -1,0 +1,96 @@
+#include "engine/pdf.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tarvo {
+namespace {
+
+// A page side in points: seven digits, a full stop and four decimals.
+std::string points(uint32_t pixels, uint32_t dpi) {
+  double r = dpi <= 1 ? 1.0 : static_cast<double>(dpi);
+  double pt = std::min(static_cast<double>(pixels) * 72.0 / r, 9999999.0);
+  std::array<char, 32> buf{};
+  std::snprintf(buf.data(), buf.size(), "%012.4f", pt);
+  return buf.data();
+}
+
+void put(std::vector<uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
+
+std::string offset10(size_t v) {
+  std::array<char, 32> buf{};
+  std::snprintf(buf.data(), buf.size(), "%010zu", v);
+  return buf.data();
+}
+
+bool is_space(uint8_t c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+
+}  // namespace
+
+std::vector<uint8_t> wrap_jpeg(std::span<const uint8_t> jpeg, uint32_t w, uint32_t h, uint32_t dpi) {
+  std::vector<uint8_t> out;
+  out.reserve(jpeg.size() + 800);
+  const std::string pw = points(w, dpi);
+  const std::string ph = points(h, dpi);
+  const std::string content = "q " + pw + " 0 0 " + ph + " 0 0 cm /Im0 Do Q";
+  std::array<size_t, 5> offsets{};
+
+  put(out, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  offsets[0] = out.size();
+  put(out, "1 0 obj\n<</Type/XObject/Subtype/Image/Width " + std::to_string(w) + "/Height " +
+               std::to_string(h) +
+               "/ColorSpace/DeviceRGB/BitsPerComponent 8/Filter/DCTDecode/Length " +
+               std::to_string(jpeg.size()) + ">>\nstream\n");
+  out.insert(out.end(), jpeg.begin(), jpeg.end());
+  put(out, "\nendstream\nendobj\n");
+  offsets[1] = out.size();
+  put(out, "2 0 obj\n<</Length " + std::to_string(content.size()) + ">>\nstream\n" + content +
+               "\nendstream\nendobj\n");
+  offsets[2] = out.size();
+  put(out, "3 0 obj\n<</Type/Page/Parent 4 0 R/MediaBox[0 0 " + pw + " " + ph +
+               "]/Resources<</XObject<</Im0 1 0 R>>>>/Contents 2 0 R>>\nendobj\n");
+  offsets[3] = out.size();
+  put(out, "4 0 obj\n<</Type/Pages/Kids[3 0 R]/Count 1>>\nendobj\n");
+  offsets[4] = out.size();
+  put(out, "5 0 obj\n<</Type/Catalog/Pages 4 0 R>>\nendobj\n");
+  const size_t xref = out.size();
+  put(out, "xref\n0 6\n0000000000 65535 f \n");
+  for (size_t off : offsets) put(out, offset10(off) + " 00000 n \n");
+  put(out, "trailer\n<</Size 6/Root 5 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+  return out;
+}
+
+std::optional<std::span<const uint8_t>> jpeg_in(std::span<const uint8_t> pdf) {
+  if (pdf.size() <= 7) return std::nullopt;
+  std::string_view doc(reinterpret_cast<const char*>(pdf.data()), pdf.size());
+  const size_t marker = doc.find("\nstream\n");
+  if (marker == std::string_view::npos) return std::nullopt;
+  const size_t start = marker + 8;
+
+  // Only ASCII is searched for, so bytes that are not UTF-8 need no care here.
+  std::string_view head = doc.substr(0, marker);
+  if (size_t at = head.rfind("/Length "); at != std::string_view::npos) head = head.substr(at + 8);
+  size_t close = head.rfind(">>");
+  if (close == std::string_view::npos) return std::nullopt;
+  head = head.substr(0, close);
+  while (!head.empty() && is_space(static_cast<uint8_t>(head.front()))) head.remove_prefix(1);
+  while (!head.empty() && is_space(static_cast<uint8_t>(head.back()))) head.remove_suffix(1);
+
+  if (!head.empty() && head.front() == '+') head.remove_prefix(1);
+  if (head.empty()) return std::nullopt;
+  uint64_t length = 0;
+  for (char c : head) {
+    if (c < '0' || c > '9') return std::nullopt;
+    uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (length > (UINT64_MAX - digit) / 10) return std::nullopt;
+    length = length * 10 + digit;
+  }
+  if (length > pdf.size() - start) return std::nullopt;
+  return pdf.subspan(start, static_cast<size_t>(length));
+}
+
+}  // namespace tarvo

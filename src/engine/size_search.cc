@@ -1,0 +1,77 @@
+#include "engine/size_search.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/msg.h"
+#include "engine/quality_search.h"
+
+namespace tarvo {
+namespace {
+
+constexpr double kShrinkMargin = 0.97;
+constexpr double kSmallestStep = 0.3;
+constexpr double kLargestStep = 0.92;
+
+int scaled(double s, int side) {
+  return static_cast<int>(std::max<long long>(1, round_half_away(s * side)));
+}
+
+// Every candidate is made from the base, never from an earlier candidate,
+// so repeated resampling does not blur it.
+Image candidate(const Image& base, double s) {
+  if (s >= 1) return base;
+  return resize_lanczos(base, scaled(s, base.width()), scaled(s, base.height()));
+}
+
+}  // namespace
+
+std::optional<double> next_scale(double s, uint64_t cap, uint64_t length, int W0, int H0) {
+  const double ratio = length == 0 ? 1.0 : static_cast<double>(cap) / static_cast<double>(length);
+  const double f = std::clamp(std::sqrt(ratio) * kShrinkMargin, kSmallestStep, kLargestStep);
+  const double next = s * f;
+  if (next * W0 < kSmallestSide || next * H0 < kSmallestSide) return std::nullopt;
+  return next;
+}
+
+Result<Sized> lossy_search(const Image& base, OutFormat format, uint64_t cap, uint32_t max_kb) {
+  double s = 1.0;
+  Image rgb;
+  for (int attempt = 1;; ++attempt) {
+    // Held in memory: the probe and the quality search read it many times.
+    rgb = materialize(to_rgb8(candidate(base, s)));
+    Result<Bytes> probe = encode_rgb(rgb, format, kProbeQuality);
+    if (!probe) return probe.take_error();
+    if (probe->size() <= cap) {
+      auto found = quality_search(rgb, format, cap, kProbeQuality, kUpperQuality);
+      if (!found) return found.take_error();
+      if (*found) return Sized{rgb, std::move((*found)->bytes), (*found)->quality, s < 1};
+      return Sized{rgb, std::move(*probe), kProbeQuality, s < 1};
+    }
+    if (attempt == kShrinkAttempts) break;
+    std::optional<double> next = next_scale(s, cap, probe->size(), base.width(), base.height());
+    if (!next) break;
+    s = *next;
+  }
+  auto found = quality_search(rgb, format, cap, kLowestQuality, kProbeQuality);
+  if (!found) return found.take_error();
+  if (*found) return Sized{rgb, std::move((*found)->bytes), (*found)->quality, s < 1};
+  return fail(msg("engine.targetMissed", {{"kb", max_kb}, {"side", kSmallestSide}}));
+}
+
+Result<Sized> lossless_search(const Image& base, OutFormat format, uint64_t cap, uint32_t max_kb) {
+  double s = 1.0;
+  for (int attempt = 1;; ++attempt) {
+    Image cand = candidate(base, s);
+    Result<Bytes> bytes = encode(cand, format, 0);
+    if (!bytes) return bytes.take_error();
+    if (bytes->size() <= cap) return Sized{cand, std::move(*bytes), std::nullopt, s < 1};
+    if (attempt == kShrinkAttempts) break;
+    std::optional<double> next = next_scale(s, cap, bytes->size(), base.width(), base.height());
+    if (!next) break;
+    s = *next;
+  }
+  return fail(msg("engine.losslessMissed", {{"kb", max_kb}, {"side", kSmallestSide}}));
+}
+
+}  // namespace tarvo
