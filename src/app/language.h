@@ -8,10 +8,15 @@
 
 namespace tarvo {
 
-// Trims `choice`; none, an empty text or "system" removes LANGUAGE from the
-// process environment, any other text becomes its value as it stands.
-// setenv is not safe against another thread reading the environment at the
-// same instant; Tarvo's own workers read it only to find their folders.
+// Trims `choice`; any text other than "" and "system" becomes the value of
+// LANGUAGE as it stands. None, "" or "system" removes Tarvo's override: the
+// value the process started with (the desktop session's) comes back, or
+// LANGUAGE is unset when it had none. setenv is not safe against another
+// thread reading the environment at the same instant; Tarvo's own workers
+// read it only to find their folders.
 void apply_language(const std::optional<std::string>& choice);
+
+// LANGUAGE as the process started with it.
+std::optional<std::string> session_language();
 
 }  // namespace tarvo

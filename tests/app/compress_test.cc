@@ -119,8 +119,9 @@ TEST_F(CompressTest, ThreeFilesWithATextFileInTheMiddle) {
   EXPECT_FALSE(ctx().rating.take());  // one file failed
 }
 
+// The mean of the first colour band (PNG outputs also carry alpha).
 double mean_of(const Json& progress) {
-  return Image::new_from_file(progress["result"]["output"].get<std::string>().c_str()).avg();
+  return Image::new_from_file(progress["result"]["output"].get<std::string>().c_str()).extract_band(0).avg();
 }
 
 // The crop placement chosen for one file applies to that path text only.
@@ -137,8 +138,8 @@ TEST_F(CompressTest, FocusEntryAppliesOnlyToTheExactPath) {
                      batch({temp("in/Left.jpg"), temp("in/Case.jpg")}, nullptr, options, focus));
   ASSERT_TRUE(list[0]["result"].is_object()) << list[0];
   ASSERT_TRUE(list[1]["result"].is_object()) << list[1];
-  EXPECT_LT(mean_of(list[0]), 60);                                        // the dark left edge
-  EXPECT_NEAR(mean_of(list[1]), 125, 25);                                 // the centre
+  EXPECT_LT(mean_of(list[0]), 60);         // the dark left edge
+  EXPECT_NEAR(mean_of(list[1]), 125, 25);  // the centre
 }
 
 TEST_F(CompressTest, SlotWritesIntoTheChosenFolderWhateverOutDirSays) {

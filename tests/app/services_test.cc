@@ -76,51 +76,48 @@ TEST_F(ServicesTest, FilesHandedOverWaitUntilTaken) {
   EXPECT_EQ(answer("quick_action_take"), Json::array());
 }
 
-const char* language_env() { return std::getenv("LANGUAGE"); }
+std::optional<std::string> language_env() {
+  const char* v = std::getenv("LANGUAGE");
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
 
-TEST(Language, ApplySetsOrRemovesTheOverride) {
+// Without a choice, the value the desktop session gave the process holds.
+TEST(Language, ApplySetsOrGivesBackTheSessionsValue) {
   struct Case {
     std::optional<std::string> choice;
-    const char* want;  // nullptr: removed
+    std::optional<std::string> want;  // nullopt: the session's value
   } cases[] = {
-      {"fr", "fr"}, {"  pt-BR \n", "pt-BR"}, {" system ", nullptr}, {"de", "de"},
-      {"", nullptr}, {"xx-test", "xx-test"},  {std::nullopt, nullptr},
+      {"fr", "fr"}, {"  pt-BR \n", "pt-BR"}, {" system ", std::nullopt}, {"de", "de"},
+      {"", std::nullopt}, {"xx-test", "xx-test"},  {std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     apply_language(c.choice);
-    if (c.want) {
-      ASSERT_NE(language_env(), nullptr) << *c.choice;
-      EXPECT_STREQ(language_env(), c.want);
-    } else {
-      EXPECT_EQ(language_env(), nullptr) << c.choice.value_or("none");
-    }
+    EXPECT_EQ(language_env(), c.want ? c.want : session_language()) << c.choice.value_or("none");
   }
 }
 
 TEST_F(ServicesTest, SetupAppliesTheSavedLanguage) {
   write_file(settings_file(), R"({"language":"fr"})");
   app();
-  ASSERT_NE(language_env(), nullptr);
-  EXPECT_STREQ(language_env(), "fr");
+  EXPECT_EQ(language_env(), "fr");
 }
 
-// Saving the same language again must not touch the override, which the
-// user may have set for this process.
+// Saving the same language again must not touch the variable.
 TEST_F(ServicesTest, SaveSettingsAppliesOnlyAChangedLanguage) {
   write_file(settings_file(), R"({"language":"fr"})");
   app();
   setenv("LANGUAGE", "kept", 1);
   answer("save_settings", Json::parse(R"({"value":{"language":"fr"}})"));
-  EXPECT_STREQ(language_env(), "kept");
+  EXPECT_EQ(language_env(), "kept");
   answer("save_settings", Json::parse(R"({"value":{"language":"system"}})"));
-  EXPECT_EQ(language_env(), nullptr);
+  EXPECT_EQ(language_env(), session_language());
 }
 
 TEST_F(ServicesTest, UnreadableSettingsAtStartGiveTheDefaults) {
   setenv("LANGUAGE", "left-over", 1);
   write_file(settings_file(), R"({"language":"fr",)");
   EXPECT_EQ(answer("destination_state")["note"], msg("dest.notChosen"));
-  EXPECT_EQ(language_env(), nullptr);
+  EXPECT_EQ(language_env(), session_language());
   EXPECT_EQ(answer("load_settings"), to_json(Settings{}));
 }
 
