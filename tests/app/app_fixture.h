@@ -16,7 +16,6 @@
 #include "app/app_dirs.h"
 #include "app/test_shell.h"
 #include "engine/image.h"
-#include "engine/process.h"
 
 namespace tarvo {
 
@@ -99,16 +98,5 @@ class AppTest : public ::testing::Test {
  private:
   std::unique_ptr<App> app_;
 };
-
-// Tests that run the whole sizing pipeline skip themselves while the engine
-// is still its stand-in, whose one answer names that.
-inline bool engine_is_stand_in() {
-  Options o;
-  Result<Outcome> r = process_file("/nonexistent/probe.jpg", std::nullopt, o);
-  return !r.ok() && r.error().find("not built yet") != std::string::npos;
-}
-
-#define SKIP_WITHOUT_ENGINE()                                                    \
-  if (engine_is_stand_in()) GTEST_SKIP() << "needs the sizing pipeline (engine)"
 
 }  // namespace tarvo

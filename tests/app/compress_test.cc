@@ -93,9 +93,7 @@ TEST_F(CompressTest, ArgumentsThatCannotBeReadAreRejected) {
   EXPECT_TRUE(shell.events().empty());
 }
 
-// Needs the engine's loader and sizing pipeline.
 TEST_F(CompressTest, ThreeFilesWithATextFileInTheMiddle) {
-  SKIP_WITHOUT_ENGINE();
   choose(temp("out"));
   write_jpeg(temp("in/one.jpg"));
   write_file(temp("in/notes.txt"), "these are not pixels\n");
@@ -126,7 +124,6 @@ double mean_of(const Json& progress) {
 
 // The crop placement chosen for one file applies to that path text only.
 TEST_F(CompressTest, FocusEntryAppliesOnlyToTheExactPath) {
-  SKIP_WITHOUT_ENGINE();
   write_jpeg(temp("in/Left.jpg"), 160, 64);
   write_jpeg(temp("in/Case.jpg"), 160, 64);
   Json focus = Json::object();
@@ -143,7 +140,6 @@ TEST_F(CompressTest, FocusEntryAppliesOnlyToTheExactPath) {
 }
 
 TEST_F(CompressTest, SlotWritesIntoTheChosenFolderWhateverOutDirSays) {
-  SKIP_WITHOUT_ENGINE();
   choose(temp("out"));
   write_jpeg(temp("in/photo.jpg"));
   Json args = Json::parse(R"({"args":{"options":{"fit":"within","format":"jpeg","outputName":"Form 7"}}})");
@@ -163,7 +159,6 @@ TEST_F(CompressTest, SlotWritesIntoTheChosenFolderWhateverOutDirSays) {
 // the chosen folder and one beside its inputs, with the same input names:
 // no output may replace another, and each must be whole.
 TEST_F(CompressTest, ConcurrentBatchesIntoOneFolderKeepEveryOutput) {
-  SKIP_WITHOUT_ENGINE();
   const fs::path shared = temp("shared");
   choose(shared);
   std::vector<fs::path> through_grant, beside;
