@@ -1,5 +1,6 @@
 // The one table of every command the page may call. Each handler lives with
 // the code it serves; this file only names them.
+#include "app/app_commands.h"
 #include "app/registry.h"
 #include "app/picture_commands.h"
 #include "app/rule_commands.h"
@@ -15,9 +16,22 @@ const std::vector<Command>& command_table() {
       {"check_file", Runs::Worker, read_check_file},
       {"check_folder", Runs::Worker, read_check_folder},
       {"save_record", Runs::Worker, read_save_record},
+      {"compress_batch", Runs::Worker, compress_batch_command},
+      {"compress_slot", Runs::Worker, compress_slot_command},
       {"preview_image", Runs::Worker, read_preview_image},
       {"compare_image", Runs::Worker, read_compare_image},
       {"signature_preview", Runs::Worker, read_signature_preview},
+      {"load_settings", Runs::Inline, load_settings_command},
+      {"save_settings", Runs::Inline, save_settings_command},
+      {"save_upload_set", Runs::Inline, save_upload_set_command},
+      {"delete_upload_set", Runs::Inline, delete_upload_set_command},
+      {"destination_state", Runs::Inline, destination_state_command},
+      {"choose_output_folder", Runs::Worker, choose_output_folder_command},
+      {"rating_moment", Runs::Worker, rating_moment_command},
+      {"open_review_page", Runs::Inline, open_review_page_command},
+      {"review_page", Runs::Inline, review_page_command},
+      {"stage_sample", Runs::Inline, stage_sample_command},
+      {"quick_action_take", Runs::Inline, quick_action_take_command},
   };
   return table;
 }

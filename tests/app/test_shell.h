@@ -40,6 +40,11 @@ class TestShell : public Shell {
     return events_;
   }
 
+  std::vector<FolderPanel> panels() {
+    std::lock_guard lock(mu_);
+    return panels_;
+  }
+
   // What choose_folder answers.
   Result<std::optional<std::string>> folder_choice = std::optional<std::string>();
 

@@ -1,0 +1,70 @@
+// The commands around the output folder, and adopting a folder the user chose.
+#include <mutex>
+#include <system_error>
+#include <variant>
+
+#include "app/app_commands.h"
+#include "app/app_dirs.h"
+#include "app/destination.h"
+#include "app/orvel_macos_bookmarks.h"
+
+namespace tarvo {
+
+Result<std::string> adopt_output_folder(Context& ctx, const std::string& path) {
+  namespace bm = orvel_macos_bookmarks;
+  Result<std::filesystem::path> folder = config_dir();
+  if (!folder) return folder.take_error();
+  std::lock_guard lock(ctx.settings_change);
+  Settings stored = load_from(*folder);
+  std::optional<std::string> bookmark;
+  auto captured = bm::Bookmark::capture(path);
+  if (const auto* b = std::get_if<bm::Bookmark>(&captured)) {
+    bookmark = b->to_base64();
+  } else if (const auto& e = std::get<bm::Error>(captured); e.which != bm::Error::Case::Unsupported) {
+    return fail(e.text());
+  }
+  Settings saved = after_choosing(std::move(stored), path, std::move(bookmark));
+  Status written = save_to(*folder, saved);
+  if (!written) return written.take_error();
+  ctx.grant.replace_from(saved);
+  return *saved.last_out_dir;
+}
+
+Result<Call> destination_state_command(const Json& args) {
+  return with_args([](JsonReader&) {
+    return Call([](Context& ctx) -> Answer {
+      Result<std::filesystem::path> folder = config_dir();
+      Settings s = folder ? load_from(*folder) : Settings{};
+      Status writable = may_write(ctx.grant.state());
+      Json j = Json::object();
+      j["besideAllowed"] = true;
+      j["folder"] = s.last_out_dir ? Json(*s.last_out_dir) : Json(nullptr);
+      j["note"] = writable ? std::string() : writable.error();
+      return Reply{std::move(j)};
+    });
+  })(args);
+}
+
+Result<Call> choose_output_folder_command(const Json& args) {
+  return with_args([](JsonReader&) {
+    // A worker command: this thread waits while the main thread runs the panel.
+    return Call([](Context& ctx) -> Answer {
+      Result<std::filesystem::path> folder = config_dir();
+      if (!folder) return folder.take_error();
+      FolderPanel panel{"Choose the folder your results go in", "Choose", std::nullopt};
+      if (std::optional<std::string> last = load_from(*folder).last_out_dir) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(*last, ec)) panel.start = *last;
+      }
+      Result<std::optional<std::string>> chosen = fail("the folder panel closed without answering");
+      ctx.shell.run_on_main([&] { chosen = ctx.shell.choose_folder(panel); });
+      if (!chosen) return chosen.take_error();
+      if (!*chosen) return Reply{Json(nullptr)};
+      Result<std::string> adopted = adopt_output_folder(ctx, **chosen);
+      if (!adopted) return adopted.take_error();
+      return Reply{Json(*adopted)};
+    });
+  })(args);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,33 @@
+#include "app/language.h"
+
+#include <cstdlib>
+
+#include "app/text_fold.h"
+
+namespace tarvo {
+namespace {
+
+std::optional<std::string> read_language() {
+  const char* v = std::getenv("LANGUAGE");
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+// Taken when the process starts, before anything changes it.
+const std::optional<std::string> kSessionLanguage = read_language();
+
+}  // namespace
+
+std::optional<std::string> session_language() { return kSessionLanguage; }
+
+void apply_language(const std::optional<std::string>& choice) {
+  std::string code = choice ? trim_white(*choice) : std::string();
+  if (!code.empty() && code != "system") {
+    ::setenv("LANGUAGE", code.c_str(), 1);
+  } else if (kSessionLanguage) {
+    ::setenv("LANGUAGE", kSessionLanguage->c_str(), 1);
+  } else {
+    ::unsetenv("LANGUAGE");
+  }
+}
+
+}  // namespace tarvo

@@ -1,0 +1,202 @@
+#include <set>
+#include <thread>
+
+#include "app/app_fixture.h"
+#include "engine/msg.h"
+
+namespace tarvo {
+namespace {
+
+class CompressTest : public AppTest {
+ protected:
+  // Makes `folder` the chosen output folder through the panel.
+  void choose(const fs::path& folder) {
+    fs::create_directories(folder);
+    shell.folder_choice = std::optional<std::string>(folder.string());
+    ASSERT_EQ(answer("choose_output_folder"), folder.string());
+  }
+
+  static Json batch(const std::vector<fs::path>& files, const Json& out_dir, Json options,
+                    Json focus = Json::object()) {
+    Json a = Json::object();
+    a["files"] = Json::array();
+    for (const fs::path& f : files) a["files"].push_back(f.string());
+    a["outDir"] = out_dir;
+    a["options"] = std::move(options);
+    a["focus"] = std::move(focus);
+    return Json{{"args", a}};
+  }
+
+  static Json jpeg_options() { return Json::parse(R"({"fit":"within","format":"jpeg","maxKb":50})"); }
+};
+
+std::string key_of(const Json& error) {
+  if (!error.is_string()) return {};
+  std::optional<ParsedMsg> m = parse_msg(error.get<std::string>());
+  return m ? m->key : std::string();
+}
+
+// Writing into a chosen folder before one was chosen must fail at once,
+// before any file is read, and tell the page nothing per file.
+TEST_F(CompressTest, ChosenFolderRequiredButNoneChosen) {
+  write_jpeg(temp("in/a.jpg"));
+  Response r = call("compress_batch", batch({temp("in/a.jpg")}, "/somewhere", jpeg_options()));
+  EXPECT_EQ(r.status, CallStatus::Failed);
+  EXPECT_EQ(r.error, msg("dest.notChosen"));
+  Json slot = Json::parse(R"({"args":{"file":"","outDir":"/x","options":{"fit":"within","format":"png"}}})");
+  slot["args"]["file"] = temp("in/a.jpg").string();
+  r = call("compress_slot", slot);
+  EXPECT_EQ(r.error, msg("dest.notChosen"));
+  EXPECT_TRUE(shell.events().empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp("in")), fs::directory_iterator()), 1);
+}
+
+// Beside the images needs no chosen folder; every file is reported, in
+// order, even when each one fails.
+TEST_F(CompressTest, BesideTheImagesNeedsNoFolderAndReportsEveryFile) {
+  std::vector<fs::path> files = {"/nonexistent/a.jpg", "/nonexistent/b.jpg", "/nonexistent/c.jpg"};
+  Json list = answer("compress_batch", batch(files, nullptr, jpeg_options()));
+  auto events = events_named("tarvo://progress");
+  ASSERT_EQ(list.size(), 3u);
+  ASSERT_EQ(events.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(list[i]["index"], i);
+    EXPECT_EQ(list[i]["total"], 3);
+    EXPECT_EQ(list[i]["file"], files[i].string());
+    EXPECT_EQ(list[i]["result"], nullptr);
+    EXPECT_TRUE(list[i]["error"].is_string());
+    EXPECT_EQ(events[i].second, list[i]);
+  }
+}
+
+TEST_F(CompressTest, EmptyBatchAnswersNothingAndStillNotesTheRun) {
+  ctx().rating.set(true);
+  EXPECT_EQ(answer("compress_batch", batch({}, nullptr, jpeg_options())), Json::array());
+  EXPECT_TRUE(shell.events().empty());
+  EXPECT_FALSE(ctx().rating.take());
+}
+
+TEST_F(CompressTest, ArgumentsThatCannotBeReadAreRejected) {
+  for (const char* args : {
+           R"({})",
+           R"({"args":{"files":"a.jpg","options":{"fit":"within","format":"jpeg"}}})",
+           R"({"args":{"files":[1],"options":{"fit":"within","format":"jpeg"}}})",
+           R"({"args":{"files":["a.jpg"],"options":{"format":"jpeg"}}})",
+           R"({"args":{"files":["a.jpg"],"options":{"fit":"within","format":"gif"}}})",
+           R"({"args":{"files":["a.jpg"],"options":{"fit":"within","format":"jpeg"},"focus":{"a.jpg":"x"}}})",
+           R"({"args":{"files":["a.jpg"],"outDir":3,"options":{"fit":"within","format":"jpeg"}}})",
+       }) {
+    EXPECT_EQ(call("compress_batch", args).status, CallStatus::BadArguments) << args;
+  }
+  EXPECT_EQ(call("compress_slot", R"({"args":{"options":{"fit":"within","format":"jpeg"}}})").status,
+            CallStatus::BadArguments);
+  EXPECT_TRUE(shell.events().empty());
+}
+
+TEST_F(CompressTest, ThreeFilesWithATextFileInTheMiddle) {
+  choose(temp("out"));
+  write_jpeg(temp("in/one.jpg"));
+  write_file(temp("in/notes.txt"), "these are not pixels\n");
+  write_jpeg(temp("in/three.jpg"));
+  std::vector<fs::path> files = {temp("in/one.jpg"), temp("in/notes.txt"), temp("in/three.jpg")};
+  Json list = answer("compress_batch", batch(files, temp("out").string(), jpeg_options()));
+  auto events = events_named("tarvo://progress");
+  ASSERT_EQ(events.size(), 3u);
+  ASSERT_EQ(list.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(events[i].second["index"], i);
+    EXPECT_EQ(events[i].second, list[i]);
+  }
+  EXPECT_EQ(key_of(list[1]["error"]), "engine.decodeFailed") << list[1];
+  EXPECT_EQ(list[1]["result"], nullptr);
+  for (size_t i : {0u, 2u}) {
+    ASSERT_TRUE(list[i]["result"].is_object()) << list[i];
+    EXPECT_EQ(list[i]["error"], nullptr);
+    EXPECT_EQ(fs::path(list[i]["result"]["output"].get<std::string>()).parent_path(), temp("out"));
+  }
+  EXPECT_FALSE(ctx().rating.take());  // one file failed
+}
+
+// The mean of the first colour band (PNG outputs also carry alpha).
+double mean_of(const Json& progress) {
+  return Image::new_from_file(progress["result"]["output"].get<std::string>().c_str()).extract_band(0).avg();
+}
+
+// The crop placement chosen for one file applies to that path text only.
+TEST_F(CompressTest, FocusEntryAppliesOnlyToTheExactPath) {
+  write_jpeg(temp("in/Left.jpg"), 160, 64);
+  write_jpeg(temp("in/Case.jpg"), 160, 64);
+  Json focus = Json::object();
+  focus[temp("in/Left.jpg").string()] = Json::parse(R"({"x":0,"y":0.5})");
+  focus[temp("in/case.jpg").string()] = Json::parse(R"({"x":0,"y":0.5})");
+  focus[temp("in/absent.jpg").string()] = Json::parse(R"([1,1])");
+  Json options = Json::parse(R"({"fit":"exact","format":"png","width":32,"height":32})");
+  Json list = answer("compress_batch",
+                     batch({temp("in/Left.jpg"), temp("in/Case.jpg")}, nullptr, options, focus));
+  ASSERT_TRUE(list[0]["result"].is_object()) << list[0];
+  ASSERT_TRUE(list[1]["result"].is_object()) << list[1];
+  EXPECT_LT(mean_of(list[0]), 60);         // the dark left edge
+  EXPECT_NEAR(mean_of(list[1]), 125, 25);  // the centre
+}
+
+TEST_F(CompressTest, SlotWritesIntoTheChosenFolderWhateverOutDirSays) {
+  choose(temp("out"));
+  write_jpeg(temp("in/photo.jpg"));
+  Json args = Json::parse(R"({"args":{"options":{"fit":"within","format":"jpeg","outputName":"Form 7"}}})");
+  args["args"]["file"] = temp("in/photo.jpg").string();
+  args["args"]["outDir"] = temp("elsewhere").string();
+  Json p = answer("compress_slot", args);
+  ASSERT_TRUE(p["result"].is_object()) << p;
+  EXPECT_EQ(p["index"], 0);
+  EXPECT_EQ(p["total"], 1);
+  EXPECT_EQ(p["result"]["output"], (temp("out") / "Form 7.jpg").string());
+  EXPECT_FALSE(fs::exists(temp("elsewhere")));
+  EXPECT_TRUE(shell.events().empty());
+  EXPECT_TRUE(ctx().rating.take());  // the one file landed cleanly
+}
+
+// Two batches at once whose outputs meet in one folder, one written through
+// the chosen folder and one beside its inputs, with the same input names:
+// no output may replace another, and each must be whole.
+TEST_F(CompressTest, ConcurrentBatchesIntoOneFolderKeepEveryOutput) {
+  const fs::path shared = temp("shared");
+  choose(shared);
+  std::vector<fs::path> through_grant, beside;
+  for (int i = 1; i <= 5; ++i) {
+    std::string name = "img" + std::to_string(i) + ".jpg";
+    write_jpeg(temp("src") / name, 600, 400);
+    write_jpeg(shared / name, 600, 400);
+    through_grant.push_back(temp("src") / name);
+    beside.push_back(shared / name);
+  }
+  Json options = Json::parse(R"({"fit":"within","format":"jpeg","maxKb":20,"width":500,"height":500})");
+  Response a, b;
+  std::thread ta([&] { a = call("compress_batch", batch(through_grant, shared.string(), options)); });
+  std::thread tb([&] { b = call("compress_batch", batch(beside, nullptr, options)); });
+  ta.join();
+  tb.join();
+  ASSERT_EQ(a.status, CallStatus::Answered) << a.error;
+  ASSERT_EQ(b.status, CallStatus::Answered) << b.error;
+  std::set<std::string> outputs;
+  for (const Response* r : {&a, &b}) {
+    for (const Json& p : std::get<Json>(r->reply)) {
+      ASSERT_TRUE(p["result"].is_object()) << p;
+      const Json& out = p["result"];
+      const std::string path = out["output"].get<std::string>();
+      EXPECT_TRUE(outputs.insert(path).second) << "written twice: " << path;
+      EXPECT_EQ(fs::path(path).parent_path(), shared);
+      EXPECT_EQ(fs::file_size(path), out["outBytes"].get<uint64_t>()) << path;
+      Image back = Image::new_from_file(path.c_str(), Image::option()->set("fail", true));
+      EXPECT_EQ(back.width(), out["width"].get<int>()) << path;
+      back.avg();  // decodes every pixel
+    }
+  }
+  for (int i = 1; i <= 5; ++i) {
+    std::string stem = "img" + std::to_string(i);
+    EXPECT_TRUE(outputs.count((shared / (stem + "-tarvo.jpg")).string())) << stem;
+    EXPECT_TRUE(outputs.count((shared / (stem + "-tarvo-2.jpg")).string())) << stem;
+  }
+}
+
+}  // namespace
+}  // namespace tarvo

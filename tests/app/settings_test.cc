@@ -1,0 +1,173 @@
+#include "app/settings.h"
+
+#include "app/app_fixture.h"
+#include "engine/msg.h"
+
+namespace tarvo {
+namespace {
+
+using SettingsTest = AppTest;
+
+Json set_json(std::string_view name, std::string_view notice = "Photo: JPG 20-50 KB") {
+  Json s = Json::object();
+  s["name"] = std::string(name);
+  s["notice"] = std::string(notice);
+  s["outputNames"] = Json::array({"photo"});
+  return s;
+}
+
+std::vector<std::string> names_of(const Json& sets) {
+  std::vector<std::string> out;
+  for (const Json& s : sets) out.push_back(s["name"].get<std::string>());
+  return out;
+}
+
+// Another program (or a later version) reads this file: its layout is fixed.
+TEST_F(SettingsTest, FileLayoutIsExact) {
+  answer("save_settings", Json::parse(
+      R"({"value":{"useSourceFolder":false,"lastOutDir":"/out","presetId":"","language":"fr"}})"));
+  Json set = set_json("Exam", "Photo: JPG");
+  set["outputNames"] = Json::array({"photo", "sign"});
+  answer("save_upload_set", Json{{"set", set}});
+  EXPECT_EQ(read_file(settings_file()),
+            "{\n"
+            "  \"useSourceFolder\": false,\n"
+            "  \"lastOutDir\": \"/out\",\n"
+            "  \"presetId\": \"\",\n"
+            "  \"outDirBookmark\": null,\n"
+            "  \"language\": \"fr\",\n"
+            "  \"uploadSets\": [\n"
+            "    {\n"
+            "      \"name\": \"Exam\",\n"
+            "      \"notice\": \"Photo: JPG\",\n"
+            "      \"outputNames\": [\n"
+            "        \"photo\",\n"
+            "        \"sign\"\n"
+            "      ]\n"
+            "    }\n"
+            "  ]\n"
+            "}");
+  EXPECT_EQ(settings_text(Settings{}),
+            "{\n  \"useSourceFolder\": true,\n  \"lastOutDir\": null,\n  \"presetId\": null,\n"
+            "  \"outDirBookmark\": null,\n  \"language\": null,\n  \"uploadSets\": []\n}");
+}
+
+TEST_F(SettingsTest, SetsAreSortedWithoutRegardToCase) {
+  for (const char* name : {"b", "A", "c"}) answer("save_upload_set", Json{{"set", set_json(name)}});
+  EXPECT_EQ(names_of(answer("load_settings")["uploadSets"]), (std::vector<std::string>{"A", "b", "c"}));
+}
+
+// A set saved again under its name in another case, with spaces around it
+// and with Unicode white space, replaces the stored one instead of doubling it.
+TEST_F(SettingsTest, SavingUnderTheSameNameKeyReplaces) {
+  answer("save_upload_set", Json{{"set", set_json("École exam", "old")}});
+  answer("save_upload_set", Json{{"set", set_json("Other")}});
+  Json sets = answer("save_upload_set", Json{{"set", set_json("\u3000 ÉCOLE EXAM\u00a0 ", "new")}});
+  // Sorted by bytes of the lower-case name: "é" comes after "o".
+  ASSERT_EQ(names_of(sets), (std::vector<std::string>{"Other", "ÉCOLE EXAM"}));
+  EXPECT_EQ(sets[1]["notice"], "new");
+}
+
+TEST_F(SettingsTest, DeleteMatchesTheNameKeyAndAlwaysRewrites) {
+  answer("save_upload_set", Json{{"set", set_json("Exam")}});
+  answer("save_upload_set", Json{{"set", set_json("Job")}});
+  EXPECT_EQ(names_of(answer("delete_upload_set", Json{{"name", "  eXAM "}})),
+            (std::vector<std::string>{"Job"}));
+  fs::remove(settings_file());
+  EXPECT_EQ(answer("delete_upload_set", Json{{"name", "nothing"}}), Json::array());
+  EXPECT_TRUE(fs::exists(settings_file()));
+}
+
+TEST_F(SettingsTest, BlankNameIsRefusedAndNothingIsWritten) {
+  Response r = call("save_upload_set", Json{{"set", set_json(" \t\u2003")}});
+  EXPECT_EQ(r.status, CallStatus::Failed);
+  EXPECT_EQ(r.error, msg("set.nameEmpty"));
+  EXPECT_FALSE(fs::exists(settings_file()));
+}
+
+TEST_F(SettingsTest, ArgumentsThatCannotBeReadAreRejectedBeforeTheFileIsTouched) {
+  answer("save_upload_set", Json{{"set", set_json("Exam")}});
+  const std::string before = read_file(settings_file());
+  for (const char* args : {R"({})", R"({"set":null})", R"({"set":{"name":5}})",
+                           R"({"set":{"name":"x","outputNames":"photo"}})"}) {
+    EXPECT_EQ(call("save_upload_set", args).status, CallStatus::BadArguments) << args;
+  }
+  for (const char* args : {R"({})", R"({"value":{"useSourceFolder":null}})", R"({"value":[]})"}) {
+    EXPECT_EQ(call("save_settings", args).status, CallStatus::BadArguments) << args;
+  }
+  EXPECT_EQ(call("delete_upload_set", R"({"name":3})").status, CallStatus::BadArguments);
+  EXPECT_EQ(read_file(settings_file()), before);
+}
+
+// The file is read leniently: what cannot be read counts as the defaults.
+TEST(SettingsFile, LenientReading) {
+  Settings fr;
+  fr.language = "fr";
+  struct Case {
+    const char* text;
+    Settings want;
+  } cases[] = {
+      {R"({"language":"fr"})", fr},
+      {R"({"language":"fr","somethingNew":[1,2]})", fr},
+      {R"({"language":"fr","lastOutDir":null,"presetId":null})", fr},
+      {"", Settings{}},
+      {R"({"language":"fr","uploadSe)", Settings{}},
+      {"not json", Settings{}},
+      {R"(["language"])", Settings{}},
+      {R"({"language":"fr","language":"de"})", Settings{}},
+      {R"({"language":"fr","uploadSets":[{"name":"a","name":"b"}]})", Settings{}},
+      {R"({"language":"fr","useSourceFolder":null})", Settings{}},
+      {R"({"language":"fr","useSourceFolder":"yes"})", Settings{}},
+      {R"({"language":"fr","uploadSets":{}})", Settings{}},
+      {R"({"language":"fr","uploadSets":[{"name":null}]})", Settings{}},
+      {R"({"language":"fr","uploadSets":[{"outputNames":[1]}]})", Settings{}},
+      {R"({"language":7})", Settings{}},
+  };
+  char pattern[] = "/tmp/tarvo-settings-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  fs::path folder = pattern;
+  for (const Case& c : cases) {
+    write_file(folder / "settings.json", c.text);
+    EXPECT_EQ(load_from(folder), c.want) << c.text;
+  }
+  // The same key in two different objects is no duplicate.
+  write_file(folder / "settings.json",
+             R"({"uploadSets":[{"name":"a","notice":"n"},{"name":"b","notice":"m"}]})");
+  EXPECT_EQ(load_from(folder).upload_sets.size(), 2u);
+  fs::remove_all(folder);
+  EXPECT_EQ(load_from(folder), Settings{});
+}
+
+// The page never sends a bookmark: the stored one stays while the folder is
+// the same and goes when the page names another folder.
+TEST_F(SettingsTest, StoredBookmarkFollowsItsFolder) {
+  write_file(settings_file(),
+             R"({"lastOutDir":"/out","outDirBookmark":"Ym9vaw==","uploadSets":[{"name":"Keep"}]})");
+  answer("save_settings", Json::parse(R"({"value":{"lastOutDir":"/out","uploadSets":[]}})"));
+  Json stored = answer("load_settings");
+  EXPECT_EQ(stored["outDirBookmark"], "Ym9vaw==");
+  EXPECT_EQ(names_of(stored["uploadSets"]), (std::vector<std::string>{"Keep"}));
+  answer("save_settings", Json::parse(R"({"value":{"lastOutDir":"/elsewhere"}})"));
+  EXPECT_EQ(answer("load_settings")["outDirBookmark"], nullptr);
+}
+
+// The file is replaced through a temporary file and a rename; when that
+// fails the error says so and no temporary file is left behind.
+TEST_F(SettingsTest, FailedWriteIsReportedAndLeavesNoTemporaryFile) {
+  fs::path blocked = temp("blocked");
+  fs::create_directories(blocked / "settings.json" / "inside");
+  Status r = save_to(blocked, Settings{});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().rfind("settings write: ", 0), 0u) << r.error();
+  EXPECT_EQ(std::distance(fs::directory_iterator(blocked), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsTest, FolderThatCannotBeMadeIsReported) {
+  write_file(temp("file"), "x");
+  Status r = save_to(temp("file") / "sub", Settings{});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().rfind("settings folder: ", 0), 0u) << r.error();
+}
+
+}  // namespace
+}  // namespace tarvo
