@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "shell/appearance.h"
 #include "shell/build_settings.h"
 #include "shell/hand_off.h"
 #include "shell/window.h"
@@ -23,6 +24,7 @@ struct Tarvo {
 // The first instance only: the setup step, before any window or call.
 void on_startup(GApplication*, gpointer data) {
   auto* t = static_cast<Tarvo*>(data);
+  follow_desktop_appearance();
   t->app.emplace(t->window);
   t->window.serve(t->app->registry(), t->app->context().pool);
 }

@@ -208,6 +208,8 @@ void Window::present(GtkApplication* app, bool for_automation) {
 void Window::build(GtkApplication* app, bool for_automation) {
   // Ephemeral: the page keeps nothing of its own on disk.
   context_ = webkit_web_context_new_ephemeral();
+  // One local page: no page cache or memory cache worth their memory.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, build::kScheme, on_scheme_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, build::kScheme);

@@ -70,28 +70,43 @@ function makeHome() {
   return home;
 }
 
+// Starts a virtual display and a session bus for one desktop session;
+// answers {home, env}. Stopped by stopAll().
+export async function startDesktop() {
+  const home = makeHome();
+  const xvfb = start('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  const display = ':' + await firstLine(xvfb.stdio[3]);
+  const bus = start('dbus-daemon', ['--session', '--nofork', '--print-address=1']);
+  const address = await firstLine(bus.stdout);
+  const env = {
+    PATH: process.env.PATH,
+    HOME: home,
+    DISPLAY: display,
+    GDK_BACKEND: 'x11',
+    DBUS_SESSION_BUS_ADDRESS: address,
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_RUNTIME_DIR: join(home, 'runtime'),
+    XDG_DATA_DIRS: '/usr/local/share:/usr/share',
+    NO_AT_BRIDGE: '1',
+    LIBGL_ALWAYS_SOFTWARE: '1',
+  };
+  return { home, env };
+}
+
+// Stops every process started here and removes `home`.
+export function stopAll(home) {
+  for (const c of children.splice(0)) c.kill('SIGTERM');
+  if (home) rmSync(home, { recursive: true, force: true });
+}
+
+export { start };
+
 export class Harness {
   async start() {
-    this.home = makeHome();
-    const xvfb = start('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
-    const display = ':' + await firstLine(xvfb.stdio[3]);
-    const bus = start('dbus-daemon', ['--session', '--nofork', '--print-address=1']);
-    const address = await firstLine(bus.stdout);
-    this.env = {
-      PATH: process.env.PATH,
-      HOME: this.home,
-      DISPLAY: display,
-      GDK_BACKEND: 'x11',
-      DBUS_SESSION_BUS_ADDRESS: address,
-      XDG_CONFIG_HOME: join(this.home, 'config'),
-      XDG_DATA_HOME: join(this.home, 'data'),
-      XDG_CACHE_HOME: join(this.home, 'cache'),
-      XDG_RUNTIME_DIR: join(this.home, 'runtime'),
-      XDG_DATA_DIRS: '/usr/local/share:/usr/share',
-      NO_AT_BRIDGE: '1',
-      LIBGL_ALWAYS_SOFTWARE: '1',
-    };
+    ({ home: this.home, env: this.env } = await startDesktop());
     this.port = await freePort();
     this.driver = start('WebKitWebDriver', [`--port=${this.port}`], { env: this.env });
     this.base = `http://127.0.0.1:${this.port}`;
@@ -177,7 +192,6 @@ export class Harness {
       await this.cmd('DELETE', '').catch(() => {});
       this.session = undefined;
     }
-    for (const c of children.splice(0)) c.kill('SIGTERM');
-    if (this.home) rmSync(this.home, { recursive: true, force: true });
+    stopAll(this.home);
   }
 }

@@ -32,6 +32,7 @@ test('the window opens at its size with the embedded page', async () => {
   const rect = await h.cmd('GET', '/window/rect');
   assert.ok(rect.width >= 960 && rect.height >= 720, JSON.stringify(rect));
   assert.equal(await h.cmd('GET', '/title'), 'Tarvo window test page');
+  await h.run(`await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))`);
   await h.screenshot('window');
 });
 
