@@ -247,6 +247,15 @@ void Window::build(GtkApplication* app, bool for_automation) {
   gtk_widget_set_size_request(GTK_WIDGET(view_), build::kWindowMinWidth, build::kWindowMinHeight);
   set_window_icon(w);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // Closing the window destroys it; events and answers that come later
+  // find no page and are dropped.
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* w = static_cast<Window*>(self);
+                     w->drop_.reset();
+                     w->view_ = nullptr;
+                     w->window_ = nullptr;
+                   }),
+                   this);
   gtk_widget_show_all(window_);
   if (!for_automation) webkit_web_view_load_uri(view_, build::kStartPage);
 }

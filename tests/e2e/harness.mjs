@@ -71,9 +71,11 @@ function makeHome() {
 }
 
 // Starts a virtual display and a session bus for one desktop session;
-// answers {home, env}. Stopped by stopAll().
-export async function startDesktop() {
+// answers {home, env}. setUp(home), when given, runs on the fresh home
+// first. Stopped by stopAll().
+export async function startDesktop({ setUp } = {}) {
   const home = makeHome();
+  setUp?.(home);
   const xvfb = start('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   const display = ':' + await firstLine(xvfb.stdio[3]);
@@ -105,8 +107,9 @@ export function stopAll(home) {
 export { start };
 
 export class Harness {
-  async start() {
-    ({ home: this.home, env: this.env } = await startDesktop());
+  // setUp(home), when given, runs on the fresh home before the window starts.
+  async start({ setUp } = {}) {
+    ({ home: this.home, env: this.env } = await startDesktop({ setUp }));
     this.port = await freePort();
     this.driver = start('WebKitWebDriver', [`--port=${this.port}`], { env: this.env });
     this.base = `http://127.0.0.1:${this.port}`;
