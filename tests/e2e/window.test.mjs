@@ -17,15 +17,15 @@ before(async () => {
 
 after(() => h.stop());
 
-// What tarvo-cli answers for the same call: the page must see the same text.
-function cliError(name, args) {
+// What tarvo-cli answers for the same call, in the page's terms: {ok: JSON}
+// or {rejected: the error text}.
+function cliCall(name, args) {
   try {
-    execFileSync(cliBin, ['call', name, JSON.stringify(args)], { stdio: 'pipe' });
+    return { ok: JSON.parse(execFileSync(cliBin, ['call', name, JSON.stringify(args)], { stdio: 'pipe' })) };
   } catch (e) {
     const out = e.stdout.toString().trim();
-    return out ? JSON.parse(out) : e.stderr.toString().trim().replace(/^tarvo-cli: /, '');
+    return { rejected: out ? JSON.parse(out) : e.stderr.toString().trim().replace(/^tarvo-cli: /, '') };
   }
-  throw new Error(`${name} did not fail in tarvo-cli`);
 }
 
 test('the window opens at its size with the embedded page', async () => {
@@ -38,7 +38,7 @@ test('the window opens at its size with the embedded page', async () => {
 
 test('an unregistered command rejects with the registry\'s own text', async () => {
   const r = await h.run(`return e2e.invoke('stage_picked', {})`);
-  assert.deepEqual(r, { rejected: cliError('stage_picked', {}) });
+  assert.deepEqual(r, cliCall('stage_picked', {}));
   assert.equal(r.rejected, 'command stage_picked not found');
 });
 
@@ -166,4 +166,30 @@ test('print_record prints the page (to a PDF file in a test build)', async () =>
   await h.run(`return e2e.invoke('shell:test_print_to', { path: args[0] })`, pdf);
   assert.deepEqual(await h.run(`return e2e.invoke('print_record', {})`), { ok: null });
   assert.equal(readFileSync(pdf).subarray(0, 5).toString(), '%PDF-');
+});
+
+test('parse_rule and list_presets answer through the page exactly as tarvo-cli answers', async () => {
+  for (const [name, args] of [
+    ['parse_rule', { text: 'JPG, 20 to 50 KB, 200 x 230 pixels' }],
+    ['parse_rule', { text: 'Photo: 20-50 KB' }],
+    ['list_presets', {}],
+  ]) {
+    const page = await h.run(`return e2e.invoke(args[0], args[1])`, name, args);
+    assert.deepEqual(page, cliCall(name, args), name);
+    assert.ok(page.ok !== null && typeof page.ok === 'object', name);
+  }
+});
+
+test('a handler\'s error and an argument error reach the page as the same text', async () => {
+  for (const [name, args] of [
+    ['parse_rule', { text: 'no limits in these words' }],
+    ['parse_rule', {}],
+    ['parse_rule', { text: 42 }],
+  ]) {
+    const page = await h.run(`return e2e.invoke(args[0], args[1])`, name, args);
+    assert.ok(page.rejected, JSON.stringify(page));
+    assert.deepEqual(page, cliCall(name, args), JSON.stringify(args));
+  }
+  const descriptor = await h.run(`return e2e.invoke('parse_rule', { text: 'no limits in these words' })`);
+  assert.ok(descriptor.rejected.startsWith('\u0001rule.'), JSON.stringify(descriptor));
 });
