@@ -82,13 +82,9 @@ bool run_modal(GtkWidget* dialog) {
   return response == GTK_RESPONSE_ACCEPT;
 }
 
-}  // namespace
-
-Result<OpenDialog> read_open_dialog(const Json& args) {
-  JsonReader r(args, "arguments");
-  OpenDialog d;
-  d.multiple = r.opt_bool("multiple");
-  d.directory = r.opt_bool("directory");
+// Reads the members both dialogs take: defaultPath, title and filters.
+template <class Dialog>
+Result<Dialog> read_shared(JsonReader& r, Dialog d) {
   d.default_path = r.opt_text("defaultPath");
   d.title = r.opt_text("title");
   if (!r.ok()) return fail(r.error());
@@ -98,16 +94,19 @@ Result<OpenDialog> read_open_dialog(const Json& args) {
   return d;
 }
 
+}  // namespace
+
+Result<OpenDialog> read_open_dialog(const Json& args) {
+  JsonReader r(args, "arguments");
+  OpenDialog d;
+  d.multiple = r.opt_bool("multiple");
+  d.directory = r.opt_bool("directory");
+  return read_shared(r, std::move(d));
+}
+
 Result<SaveDialog> read_save_dialog(const Json& args) {
   JsonReader r(args, "arguments");
-  SaveDialog d;
-  d.default_path = r.opt_text("defaultPath");
-  d.title = r.opt_text("title");
-  if (!r.ok()) return fail(r.error());
-  Result<std::vector<FileFilter>> filters = read_filters(r);
-  if (!filters.ok()) return filters.take_error();
-  d.filters = std::move(filters).value();
-  return d;
+  return read_shared(r, SaveDialog{});
 }
 
 std::vector<std::string> run_open_dialog(GtkWindow* parent, const OpenDialog& d) {
