@@ -1,10 +1,11 @@
 // The one table of every command the page may call. Each handler lives with
 // the code it serves; this file only names them.
 #include "app/app_commands.h"
-#include "app/registry.h"
-#include "app/picture_commands.h"
-#include "app/rule_commands.h"
 #include "app/check_commands.h"
+#include "app/picture_commands.h"
+#include "app/print_command.h"
+#include "app/registry.h"
+#include "app/rule_commands.h"
 
 namespace tarvo {
 
@@ -16,6 +17,7 @@ const std::vector<Command>& command_table() {
       {"check_file", Runs::Worker, read_check_file},
       {"check_folder", Runs::Worker, read_check_folder},
       {"save_record", Runs::Worker, read_save_record},
+      {"print_record", Runs::Inline, print_record_command},
       {"compress_batch", Runs::Worker, compress_batch_command},
       {"compress_slot", Runs::Worker, compress_slot_command},
       {"preview_image", Runs::Worker, read_preview_image},
