@@ -1,6 +1,7 @@
 #include "rules/rule.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -72,6 +73,7 @@ double in_kb(double v, Size u) {
     case Size::Kb: return v;
     case Size::Mb: return v * 1024;
     case Size::Bytes: return v / 1024;
+    case Size::Gb: return v * 1024 * 1024;
   }
   return v;
 }
@@ -91,22 +93,70 @@ uint32_t to_pixels(double length, LengthUnit unit, uint32_t dpi) {
 
 enum class Bound { None, AtMost, AtLeast };
 
-// How far a bound word reaches: it applies to a size at most this many
-// tokens after it.
-constexpr size_t kBoundReach = 6;
+// How far a bound word reaches: it applies to the next size, pixel pair or
+// resolution at most this many tokens after it, within its sentence
+// («Minimum file size of the photo is 20 KB»).
+constexpr size_t kBoundReach = 8;
 // How far back a Not may stand to turn "less" or "more" around.
 constexpr size_t kNotReach = 3;
+// How far a side word ("width") may stand from the number it names.
+constexpr size_t kSideReach = 2;
 
 struct BareSize {
   double value;
   Size unit;
 };
 
+bool is_unit(Kind k) { return k == Kind::Pixels || k == Kind::LengthUnit; }
+bool is_side(Kind k) { return k == Kind::Wide || k == Kind::High; }
+
+// For each token, whether its sentence says what is refused: a Reject word
+// («will be rejected»), or an Accept word after a Not («will not be
+// accepted», «no se aceptan»). Such a sentence names the case to avoid.
+std::vector<bool> refusing_sentences(const std::vector<Token>& t) {
+  std::vector<bool> out(t.size(), false);
+  size_t start = 0;
+  bool refuses = false;
+  size_t last_not = SIZE_MAX;
+  for (size_t i = 0; i <= t.size(); ++i) {
+    Kind k = i < t.size() ? t[i].kind : Kind::Stop;
+    if (k == Kind::Stop) {
+      for (size_t j = start; j < i; ++j) out[j] = refuses;
+      start = i + 1;
+      refuses = false;
+      last_not = SIZE_MAX;
+      continue;
+    }
+    if (k == Kind::Not) last_not = i;
+    if (k == Kind::Reject) refuses = true;
+    if (k == Kind::Accept && last_not != SIZE_MAX && i - last_not <= kNotReach) refuses = true;
+  }
+  return out;
+}
+
+// Tokens [from, to).
+struct Span {
+  size_t from;
+  size_t to;
+};
+
+// One side of a size given word by word: «width 200 px», «4.5 cm height».
+struct SideValue {
+  double value = 0;
+  std::optional<LengthUnit> unit;
+  size_t at = 0;
+};
+
 // Reads the tokens left to right. Each pattern is a small function that
 // answers where reading goes on when it matched, or nullopt.
 class Reader {
  public:
-  explicit Reader(const std::vector<Token>& tokens) : t_(tokens) {}
+  explicit Reader(const std::vector<Token>& tokens)
+      : t_(tokens), refusing_(refusing_sentences(tokens)) {}
+
+  // The token spans of the sizes, ranges, pairs and resolutions read, in
+  // text order. Valid after read().
+  const std::vector<Span>& quantities() const { return quantities_; }
 
   Result<Rule> read() {
     size_t i = 0;
@@ -120,16 +170,49 @@ class Reader {
  private:
   Kind kind(size_t i) const { return i < t_.size() ? t_[i].kind : Kind::Other; }
 
+  // Notes that tokens [from, to) stated one quantity; answers `to`.
+  size_t mark(size_t from, size_t to) {
+    quantities_.push_back({from, to});
+    return to;
+  }
+
   void set_bound(Bound b, size_t i) {
     bound_ = b;
     bound_at_ = i;
   }
 
+  // A bound word waits for the next quantity; that quantity takes it.
+  Bound take_bound() {
+    Bound b = bound_;
+    bound_ = Bound::None;
+    return b;
+  }
+
   bool not_before(size_t i) const {
-    for (size_t k = i > kNotReach ? i - kNotReach : 0; k < i; ++k) {
+    for (size_t k = i; k > 0 && i - k < kNotReach;) {
+      --k;
+      if (t_[k].kind == Kind::Stop) return false;
       if (t_[k].kind == Kind::Not) return true;
     }
     return false;
+  }
+
+  // "less" and "more" turn around after a Not, and in a sentence that tells
+  // what happens to files that break the limit: «Files over 2MB will not be
+  // accepted», «If the size is more than 80 kb, resize it».
+  bool turned(size_t i) const {
+    bool avoid = in_condition_ || refusing_[i];
+    return not_before(i) != avoid;
+  }
+
+  // A bound word directly after a quantity closes it («50 KB max», «600×750
+  // px minimum») unless a number follows it: then it opens the next one
+  // («Min 20 KB Max 50 KB»).
+  std::optional<Bound> closing_bound(size_t i) const {
+    if (kind(i + 1) == Kind::Number) return std::nullopt;
+    if (kind(i) == Kind::AtMost) return Bound::AtMost;
+    if (kind(i) == Kind::AtLeast) return Bound::AtLeast;
+    return std::nullopt;
   }
 
   // Reads token i; answers the index of the next token to read.
@@ -144,10 +227,10 @@ class Reader {
         set_bound(Bound::AtLeast, i);
         break;
       case Kind::Less:
-        set_bound(not_before(i) ? Bound::AtLeast : Bound::AtMost, i);
+        set_bound(turned(i) ? Bound::AtLeast : Bound::AtMost, i);
         break;
       case Kind::More:
-        set_bound(not_before(i) ? Bound::AtMost : Bound::AtLeast, i);
+        set_bound(turned(i) ? Bound::AtMost : Bound::AtLeast, i);
         break;
       case Kind::Format:
         add_format(tok.format);
@@ -158,8 +241,25 @@ class Reader {
       case Kind::Dpi:
         if (kind(i + 1) == Kind::Number) {
           rule_.dpi = whole(t_[i + 1].number);
-          return i + 2;
+          take_bound();
+          return mark(i, i + 2);
         }
+        break;
+      case Kind::Wide:
+      case Kind::High:
+        return side_first(i);
+      case Kind::Stop:
+        bound_ = Bound::None;
+        in_condition_ = false;
+        break;
+      case Kind::If:
+        in_condition_ = true;
+        break;
+      case Kind::Between:
+        between_at_ = i;
+        break;
+      case Kind::Upload:
+        (tok.portrait ? photo_named_ : other_named_) = true;
         break;
       case Kind::Number:
         return number(i);
@@ -172,6 +272,7 @@ class Reader {
   size_t number(size_t i) {
     if (auto next = resolution(i)) return *next;
     if (auto next = dimensions(i)) return *next;
+    if (auto next = side_after(i)) return *next;
     if (auto next = range(i)) return *next;
     if (auto next = size(i)) return *next;
     return i + 1;  // a bare number says nothing
@@ -181,44 +282,150 @@ class Reader {
   std::optional<size_t> resolution(size_t i) {
     if (kind(i + 1) != Kind::Dpi) return std::nullopt;
     rule_.dpi = whole(t_[i].number);
-    return i + 2;
+    take_bound();
+    return mark(i, i + 2);
   }
 
-  // "200 x 230", "200 px x 230 px", "3.5 cm x 4.5 cm", "35 x 45 mm".
+  // "200 x 230", "200 px x 230 px", "3.5 cm x 4.5 cm", "35 x 45 mm", with
+  // words that say which side is which: «320 pixels wide by 240 pixels
+  // high», «600(height) x 400(width) pixels», «2 cm × 6 cm (Height × Width)».
   std::optional<size_t> dimensions(size_t i) {
     size_t j = i + 1;
     std::optional<LengthUnit> first_unit;
     if (kind(j) == Kind::LengthUnit) first_unit = t_[j].unit;
-    if (kind(j) == Kind::Pixels || kind(j) == Kind::LengthUnit) ++j;
+    if (is_unit(kind(j))) ++j;
+    Kind first_side = is_side(kind(j)) ? t_[j++].kind : Kind::Other;
     if (kind(j) != Kind::By || kind(j + 1) != Kind::Number) return std::nullopt;
     double v = t_[i].number;
     double w = t_[j + 1].number;
     size_t k = j + 2;
     std::optional<LengthUnit> unit = kind(k) == Kind::LengthUnit ? t_[k].unit : first_unit;
-    if (unit) {
-      rule_.length = Length{v, w, *unit};
-      length_seen_ = true;
-    } else {
-      rule_.width = whole(v);
-      rule_.height = whole(w);
+    if (is_unit(kind(k))) ++k;
+    Kind second_side = Kind::Other;
+    if (is_side(kind(k)) && !order_words(k)) second_side = t_[k++].kind;
+    if (is_unit(kind(k))) {
+      if (kind(k) == Kind::LengthUnit) unit = t_[k].unit;
+      ++k;
     }
-    return kind(k) == Kind::Pixels || kind(k) == Kind::LengthUnit ? k + 1 : k;
+    // «(Height × Width)» or «(ancho x alto)» after the pair.
+    if (order_words(k)) {
+      if (first_side == Kind::Other) first_side = t_[k].kind;
+      k += 3;
+    }
+    if (first_side == Kind::High || second_side == Kind::Wide) std::swap(v, w);
+    bool ordered = first_side != Kind::Other || second_side != Kind::Other;
+    record_pair(v, w, unit, closing_bound(k));
+    if (unit && rule_.length) length_ordered_ = ordered;
+    if (closing_bound(k)) ++k;
+    return mark(i, k);
   }
 
-  // "20 to 50 KB", "20 KB - 1 MB", "٢٠ - ٥٠ كيلوبايت".
+  // "height x width" and the like.
+  bool order_words(size_t k) const {
+    return is_side(kind(k)) && kind(k + 1) == Kind::By && is_side(kind(k + 2));
+  }
+
+  // A pair of sides. A pixel pair under a bound word («600×750 px minimum»,
+  // «The maximum image size ... should be 160×560 in pixels») limits the
+  // picture but is no size to make it, so it is left out. A pair in another
+  // unit than the first one given restates it («800 x 400 pixels ... i.e
+  // 10 cm * 5 cm»), and the first one stands.
+  void record_pair(double v, double w, std::optional<LengthUnit> unit,
+                   std::optional<Bound> closing) {
+    if (unit) {
+      length_seen_ = true;
+      if (rule_.width) {
+        restated_ = true;
+        return;
+      }
+      rule_.length = Length{v, w, *unit};
+      return;
+    }
+    Bound b = take_bound();
+    if (b != Bound::None || closing) return;
+    if (rule_.length) return;
+    rule_.width = whole(v);
+    rule_.height = whole(w);
+  }
+
+  // A side word before its number: «Width: 200 px», «alto 4.5 cm».
+  size_t side_first(size_t i) {
+    size_t j = i + 1;
+    while (j < t_.size() && j - i <= kSideReach && kind(j) != Kind::Number) {
+      if (kind(j) != Kind::Other) return i + 1;
+      ++j;
+    }
+    if (kind(j) != Kind::Number || dimensions_ahead(j)) return i + 1;
+    return side_value(t_[i].kind, j, j + 1);
+  }
+
+  // A side word after its number: «200 px wide, 230 px high».
+  std::optional<size_t> side_after(size_t i) {
+    size_t j = i + 1;
+    if (is_unit(kind(j))) ++j;
+    if (!is_side(kind(j))) return std::nullopt;
+    return side_value(t_[j].kind, i, j + 1);
+  }
+
+  bool dimensions_ahead(size_t j) const {
+    size_t k = j + 1;
+    if (is_unit(kind(k))) ++k;
+    if (is_side(kind(k))) ++k;
+    return kind(k) == Kind::By;
+  }
+
+  // Records the number at `at` as one side; `next` is where reading would go
+  // on. Two sides close together make a pair.
+  size_t side_value(Kind side, size_t at, size_t next) {
+    SideValue sv{t_[at].number, std::nullopt, at};
+    if (kind(at + 1) == Kind::LengthUnit) {
+      sv.unit = t_[at + 1].unit;
+      length_seen_ = true;
+    }
+    if (is_unit(kind(at + 1)) && next == at + 1) next = at + 2;
+    if (bound_ != Bound::None) sv.at = SIZE_MAX;  // a bound, not a size to make
+    std::optional<SideValue>& mine = side == Kind::Wide ? wide_ : high_;
+    std::optional<SideValue>& other = side == Kind::Wide ? high_ : wide_;
+    mine = sv;
+    if (other && other->at != SIZE_MAX && sv.at != SIZE_MAX && at - other->at <= kBoundReach &&
+        other->unit.has_value() == sv.unit.has_value()) {
+      std::optional<LengthUnit> unit = sv.unit ? sv.unit : other->unit;
+      record_pair(wide_->value, high_->value, unit, std::nullopt);
+      if (unit) length_ordered_ = true;
+      wide_.reset();
+      high_.reset();
+    }
+    if (sv.at == SIZE_MAX) take_bound();
+    return mark(at, next);
+  }
+
+  // "20 to 50 KB", "20 KB - 1 MB", "٢٠ - ٥٠ كيلوبايت", "20 KB upto 50 KB",
+  // and «between 10kb 20kb» where the joiner was lost.
   std::optional<size_t> range(size_t i) {
     std::optional<Size> u;
     size_t j = i + 1;
     if (kind(j) == Kind::SizeUnit) u = t_[j++].size;
-    if (kind(j) != Kind::To || kind(j + 1) != Kind::Number) return std::nullopt;
-    size_t k = j + 2;
-    std::optional<Size> w_unit = kind(k) == Kind::SizeUnit ? std::optional(t_[k].size) : u;
+    size_t w_at = j + 1;
+    bool joined = kind(j) == Kind::To || (u && kind(j) == Kind::AtMost);
+    if (!joined) {
+      bool after_between = between_at_ != SIZE_MAX && between_at_ + 1 == i;
+      if (!(u && after_between && kind(j) == Kind::Number)) return std::nullopt;
+      w_at = j;
+    }
+    if (kind(w_at) != Kind::Number) return std::nullopt;
+    size_t k = w_at + 1;
+    bool w_own = kind(k) == Kind::SizeUnit;
+    std::optional<Size> w_unit = w_own ? std::optional(t_[k].size) : u;
     // "20 - 50" alone could be anything: a range needs a size unit.
     if (!w_unit) return i + 1;
+    // «Max 50 KB - 200 x 230 px»: the second number starts something else.
+    if (!w_own && (kind(k) == Kind::By || kind(k) == Kind::Dpi || is_unit(kind(k)))) {
+      return std::nullopt;
+    }
     rule_.min_kb = min_kb(t_[i].number, u.value_or(*w_unit));
-    rule_.max_kb = max_kb(t_[j + 1].number, *w_unit);
+    rule_.max_kb = max_kb(t_[w_at].number, *w_unit);
     bound_ = Bound::None;
-    return kind(k) == Kind::SizeUnit ? k + 1 : k;
+    return mark(i, w_own ? k + 1 : k);
   }
 
   // "50 KB" after a bound word, "50 KB max", or a bare size.
@@ -227,21 +434,21 @@ class Reader {
     double v = t_[i].number;
     Size u = t_[i + 1].size;
     size_t after = i + 2;
-    if (kind(after) == Kind::AtMost) {
+    std::optional<Bound> closing = bound_ == Bound::None ? closing_bound(after) : std::nullopt;
+    if (closing == Bound::AtMost) {
       rule_.max_kb = max_kb(v, u);
-      return after + 1;
+      return mark(i, after + 1);
     }
-    if (kind(after) == Kind::AtLeast) {
+    if (closing == Bound::AtLeast) {
       rule_.min_kb = min_kb(v, u);
-      return after + 1;
+      return mark(i, after + 1);
     }
-    switch (bound_) {
+    switch (take_bound()) {
       case Bound::AtMost: rule_.max_kb = max_kb(v, u); break;
       case Bound::AtLeast: rule_.min_kb = min_kb(v, u); break;
       case Bound::None: bare_.push_back({v, u}); break;
     }
-    bound_ = Bound::None;
-    return after;
+    return mark(i, after);
   }
 
   void add_format(OutFormat f) {
@@ -282,8 +489,16 @@ class Reader {
   }
 
   void close_length() {
+    // A photograph's printed size named without side words is upright: the
+    // longer side is its height, whichever the text gives first.
+    if (rule_.length && !length_ordered_ && photo_named_ && !other_named_ &&
+        rule_.length->width > rule_.length->height) {
+      std::swap(rule_.length->width, rule_.length->height);
+    }
     if (!rule_.length) {
-      if (length_seen_ && !rule_.width) rule_.notes.push_back(msg("rule.lengthNotPixels"));
+      if (length_seen_ && (!rule_.width || restated_)) {
+        rule_.notes.push_back(msg("rule.lengthNotPixels"));
+      }
       return;
     }
     const Length& l = *rule_.length;
@@ -310,8 +525,18 @@ class Reader {
   std::vector<OutFormat> formats_;
   std::vector<BareSize> bare_;
   bool length_seen_ = false;
+  bool restated_ = false;
   Bound bound_ = Bound::None;
   size_t bound_at_ = 0;
+  const std::vector<bool> refusing_;
+  bool in_condition_ = false;
+  bool length_ordered_ = false;  // side words said which side of the length is which
+  bool photo_named_ = false;
+  bool other_named_ = false;
+  size_t between_at_ = SIZE_MAX;
+  std::optional<SideValue> wide_;
+  std::optional<SideValue> high_;
+  std::vector<Span> quantities_;
 };
 
 }  // namespace
@@ -319,6 +544,96 @@ class Reader {
 Result<Rule> parse(std::string_view text) {
   std::vector<Token> tokens = tokenize(normalise(lossy_utf8(text)));
   return Reader(tokens).read();
+}
+
+namespace {
+
+constexpr size_t kNoMention = SIZE_MAX;
+
+// Where uploads are named in a token list, found in one pass.
+struct Mentions {
+  std::vector<size_t> last_before;  // per token: the nearest Upload before it
+  std::vector<bool> together;       // per token: an Upload named with others
+};
+
+Mentions find_mentions(const std::vector<Token>& t) {
+  auto kind = [&](size_t i) { return i < t.size() ? t[i].kind : Kind::Other; };
+  auto joins = [&](size_t i) { return kind(i) == Kind::To || kind(i) == Kind::Other; };
+  Mentions m{std::vector<size_t>(t.size() + 1, kNoMention), std::vector<bool>(t.size(), false)};
+  for (size_t i = 0; i < t.size(); ++i) {
+    m.last_before[i + 1] = t[i].kind == Kind::Upload ? i : m.last_before[i];
+    if (t[i].kind != Kind::Upload) continue;
+    // "photo and signature", "photo, signature".
+    bool after_other = i >= 2 && joins(i - 1) && kind(i - 2) == Kind::Upload;
+    bool before_other = joins(i + 1) && kind(i + 2) == Kind::Upload;
+    m.together[i] = after_other || before_other;
+  }
+  return m;
+}
+
+// Whom the quantity at `q` is for: an upload named right after it in
+// brackets or after "for" («50 kb (photograph)», «20 KB for the
+// signature»), else the nearest one named before it, unless that one is
+// named together with others («photograph and signature ... 300 KB»), which
+// all share it. `before_all` stands for a label ahead of the text.
+size_t owner_of(const Span& q, const std::vector<Token>& t, const Mentions& m,
+                std::string_view text, size_t before_all) {
+  auto kind = [&](size_t i) { return i < t.size() ? t[i].kind : Kind::Other; };
+  size_t b = q.to;
+  if (kind(b) == Kind::Upload && b > 0 &&
+      text.substr(t[b - 1].end, t[b].begin - t[b - 1].end).find('(') != std::string_view::npos) {
+    return b;
+  }
+  if (kind(b) == Kind::For) {
+    if (kind(b + 1) == Kind::Upload) return b + 1;
+    if (kind(b + 1) == Kind::Other && kind(b + 2) == Kind::Upload) return b + 2;
+  }
+  size_t before = m.last_before[q.from];
+  if (before == kNoMention) return before_all;
+  return m.together[before] ? kNoMention : before;
+}
+
+}  // namespace
+
+std::vector<NamedRule> split_uploads(std::string_view label, std::string_view raw) {
+  std::string text = normalise(lossy_utf8(raw));
+  std::vector<Token> tokens = tokenize(text);
+  Reader whole_text(tokens);
+  (void)whole_text.read();
+  const std::vector<Span>& quantities = whole_text.quantities();
+  Mentions mentions = find_mentions(tokens);
+  // The label, when there is one, is an upload named before the first token.
+  size_t label_at = label.empty() ? kNoMention : tokens.size();
+  // Distinct owners in order; there are at most as many as upload words
+  // in the table, plus the label, so reading once per owner stays linear.
+  std::vector<std::string> names;
+  std::vector<std::string> owner_names(quantities.size());
+  for (size_t q = 0; q < quantities.size(); ++q) {
+    size_t at = owner_of(quantities[q], tokens, mentions, text, label_at);
+    if (at == kNoMention) continue;
+    std::string name = at == label_at ? std::string(label)
+                                      : text.substr(tokens[at].begin, tokens[at].end - tokens[at].begin);
+    owner_names[q] = name;
+    bool known = false;
+    for (const std::string& n : names) known = known || n == name;
+    if (!known) names.push_back(name);
+  }
+  std::vector<NamedRule> out;
+  if (names.size() < 2) return out;
+  for (const std::string& name : names) {
+    // Each upload reads the text without the quantities of the others.
+    std::vector<Token> own = tokens;
+    for (size_t q = 0; q < quantities.size(); ++q) {
+      if (owner_names[q].empty() || owner_names[q] == name) continue;
+      for (size_t i = quantities[q].from; i < quantities[q].to && i < own.size(); ++i) {
+        own[i].kind = Kind::Other;
+      }
+    }
+    Result<Rule> rule = Reader(own).read();
+    if (rule.ok()) out.push_back(NamedRule{name, std::move(rule).value()});
+  }
+  if (out.size() < 2) out.clear();
+  return out;
 }
 
 std::string number_text(double v) {

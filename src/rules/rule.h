@@ -59,6 +59,19 @@ namespace rule {
 // rule.nothing, rule.manySizes or rule.floorAboveCeiling {min, max}.
 Result<Rule> parse(std::string_view text);
 
+// One upload that a text names, with the limits given for it.
+struct NamedRule {
+  std::string name;  // as the text names it, lower case («photograph»)
+  Rule rule;
+};
+
+// When `text` names two or more uploads, each with limits of its own
+// («below 50 kb (photograph) & 20 kb (signature)», «Photo 20-50 KB,
+// signature 10-20 KB»), the rule of each in order, read from the text
+// without the others' limits; otherwise empty. A non-empty `label` names
+// an upload ahead of the text. Linear in the text's length per upload.
+std::vector<NamedRule> split_uploads(std::string_view label, std::string_view text);
+
 // The shortest decimal text that reads back as `v`, never in exponent form
 // and without a trailing ".0": "3.5", "35", "0.0000001".
 std::string number_text(double v);

@@ -53,14 +53,19 @@ std::string fold_digits(std::string_view s) {
   return out;
 }
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kReplacements = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kReplacements = {{
+    // Typographic apostrophes, so that «shouldn’t» reads as "shouldn't".
+    {"\u2019", "'"},
+    {"\u2018", "'"},
+    {"\u02bc", "'"},
     {"ك.ب", " kb "},
     {"م.ب", " mb "},
     {"k.b.", " kb "},
-    // Split contracted negatives so that "n't" is a word of its own.
-    {"shouldn't", "should n't"},
-    {"mustn't", "must n't"},
     {"up to", "upto"},
+    // French "up to": one word, as "upto" is.
+    {"jusqu'à", " jusqua "},
+    {"jusqu'a", " jusqua "},
+    {"jusqu'", " jusqua "},
 }};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -106,16 +111,74 @@ size_t word_end(std::string_view s, size_t i) {
 
 constexpr std::string_view kWaw = "و";  // the Arabic "and", often written joined
 
-void push_word(std::string_view word, std::vector<Token>& out) {
+constexpr std::string_view kNegation = "n't";
+
+// French elided articles and pronouns: «l'image», «n'excède», «d'une».
+constexpr std::array<std::string_view, 8> kElisions = {"n'", "l'", "d'", "qu'", "s'", "c'", "j'", "m'"};
+
+// Emits the token of one word, located at [begin, begin + word.size()).
+void push_token(std::string_view word, size_t begin, Token t, std::vector<Token>& out) {
+  t.begin = begin;
+  t.end = begin + word.size();
+  out.push_back(t);
+}
+
+// The table's token for a word, or for the rest of a word that starts with
+// the Arabic "and" (و) written joined: «وأقل» is To, then Less.
+void push_plain(std::string_view word, size_t begin, std::vector<Token>& out) {
   std::optional<Token> t = find_word(word);
   if (!t && word.size() > 2 && word.starts_with(kWaw)) {
     if (std::optional<Token> rest = find_word(word.substr(kWaw.size()))) {
-      out.push_back(Token{.kind = Kind::To});
-      out.push_back(*rest);
+      push_token(kWaw, begin, Token{.kind = Kind::To}, out);
+      push_token(word.substr(kWaw.size()), begin + kWaw.size(), *rest, out);
       return;
     }
   }
-  out.push_back(t.value_or(Token{}));
+  push_token(word, begin, t.value_or(Token{}), out);
+}
+
+// A contracted negative ("shouldn't", "can't", "doesn't") is its stem and
+// "n't".
+void push_unnegated(std::string_view word, size_t begin, std::vector<Token>& out) {
+  if (word.size() > kNegation.size() && word.ends_with(kNegation) && !find_word(word)) {
+    size_t stem = word.size() - kNegation.size();
+    push_plain(word.substr(0, stem), begin, out);
+    push_plain(kNegation, begin + stem, out);
+    return;
+  }
+  push_plain(word, begin, out);
+}
+
+// A word not in the table may be a French elision and the word it joins
+// («n'excède», «l'image»), or a contracted negative. Each split is made
+// once, so a word costs time linear in its length.
+void push_word(std::string_view word, size_t begin, std::vector<Token>& out) {
+  if (!find_word(word)) {
+    for (std::string_view e : kElisions) {
+      if (word.size() > e.size() && word.starts_with(e)) {
+        push_plain(e, begin, out);
+        push_unnegated(word.substr(e.size()), begin + e.size(), out);
+        return;
+      }
+    }
+  }
+  push_unnegated(word, begin, out);
+}
+
+bool is_bracket(char32_t c) { return c == '(' || c == ')' || c == '[' || c == ']'; }
+
+bool is_line_break(char32_t c) { return c == '\n' || c == 0x2028 || c == 0x2029; }
+
+// A "." ends a sentence only before white space or the end of the text, and
+// not as the dot of an abbreviated bound word ("max. 50 KB").
+bool is_full_stop(std::string_view s, size_t next, const std::vector<Token>& out) {
+  if (next < s.size()) {
+    size_t after = next;
+    if (!is_white_space(next_char(s, after))) return false;
+  }
+  if (out.empty()) return true;
+  Kind before = out.back().kind;
+  return before != Kind::AtMost && before != Kind::AtLeast;
 }
 
 // Reads plain ASCII decimal text ("1234" or "1.5"). from_chars leaves the
@@ -135,7 +198,7 @@ double read_decimal(std::string_view text) {
 }  // namespace
 
 std::string normalise(std::string_view utf8) {
-  std::string text = fold_digits(lower_case(utf8));
+  std::string text = fold_digits(lower_case(nfkc(utf8)));
   for (const auto& [find, with] : kReplacements) text = replace_all(std::move(text), find, with);
   return text;
 }
@@ -167,7 +230,10 @@ std::vector<Token> tokenize(std::string_view s) {
   while (i < s.size()) {
     if (is_digit(s[i])) {
       size_t end = number_end(s, i);
-      out.push_back(Token{.number = number_value(s.substr(i, end - i)), .kind = Kind::Number});
+      out.push_back(Token{.number = number_value(s.substr(i, end - i)),
+                          .kind = Kind::Number,
+                          .begin = i,
+                          .end = end});
       i = end;
       continue;
     }
@@ -175,12 +241,19 @@ std::vector<Token> tokenize(std::string_view s) {
     char32_t c = next_char(s, next);
     if (c == '\'' || is_letter(c)) {
       size_t end = word_end(s, i);
-      push_word(s.substr(i, end - i), out);
+      push_word(s.substr(i, end - i), i, out);
       i = end;
-    } else if (is_white_space(c)) {
+    } else if (is_line_break(c)) {
+      push_token(s.substr(i, next - i), i, Token{.kind = Kind::Stop}, out);
+      i = next;
+    } else if (is_white_space(c) || is_bracket(c)) {
+      // Brackets only group: «3.5 cm (width) x 4.5 cm (height)».
+      i = next;
+    } else if (c == '.' && !is_full_stop(s, next, out)) {
+      push_token(s.substr(i, next - i), i, Token{}, out);
       i = next;
     } else {
-      push_word(s.substr(i, next - i), out);
+      push_word(s.substr(i, next - i), i, out);
       i = next;
     }
   }

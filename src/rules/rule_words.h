@@ -2,6 +2,7 @@
 // The table is plain data (rule_words.cc): adding a wording is adding a word.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -28,19 +29,32 @@ enum class Kind : uint8_t {
   Not,
   Format,      // format
   Other,
+  Stop,        // ".", ";", a line break: ends a clause
+  Wide,        // "width", "wide", "ancho": names the side a number gives
+  High,        // "height", "high", "alto"
+  Between,     // "between", "entre": opens a range whose joiner may be lost
+  If,          // "if", "si": the clause describes a case to avoid
+  Reject,      // "rejected", "refusé": the clause describes a case to avoid
+  Accept,      // "accepted", "allowed": after a Not, like Reject
+  For,         // "for", "para", "pour": names whom a limit is for
+  Upload,      // "photo", "signature", "firma": an upload a notice names
 };
 
 // The unit of a size: already KB, megabytes (x 1024) or bytes (/ 1024).
-enum class Size : uint8_t { Kb, Mb, Bytes };
+enum class Size : uint8_t { Kb, Mb, Bytes, Gb };
 
 // One item of the cut-up text; only the member of its kind is meaningful.
-// Kept to 16 bytes: a text of punctuation makes one token per byte.
+// Kept small: a text of punctuation makes one token per byte.
 struct Token {
   double number = 0;
   Kind kind = Kind::Other;
   Size size = Size::Kb;
   LengthUnit unit = LengthUnit::Cm;
   OutFormat format = OutFormat::Jpeg;
+  bool portrait = false;  // an Upload that is a photograph for an identity document
+  // Where the token stands in the normalised text: [begin, end).
+  size_t begin = 0;
+  size_t end = 0;
 };
 
 // Words that share one token.

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
@@ -67,6 +69,31 @@ std::string lower_case(std::string_view utf8) {
     from = to;
   }
   ucasemap_close(map);
+  return out;
+}
+
+std::string nfkc(std::string_view utf8) {
+  UErrorCode err = U_ZERO_ERROR;
+  const icu::Normalizer2* norm = icu::Normalizer2::getNFKCInstance(err);
+  if (U_FAILURE(err)) return std::string(utf8);
+  std::string out;
+  out.reserve(utf8.size());
+  icu::StringByteSink<std::string> sink(&out);
+  // ASCII white space is a normalisation boundary, so pieces cut there (or,
+  // failing that, at any character) compose as the whole would.
+  for (size_t from = 0; from < utf8.size();) {
+    size_t to = chunk_end(utf8, from);
+    std::string_view piece = utf8.substr(from, to - from);
+    size_t before = out.size();
+    err = U_ZERO_ERROR;
+    norm->normalizeUTF8(0, icu::StringPiece(piece.data(), static_cast<int32_t>(piece.size())), sink,
+                        nullptr, err);
+    if (U_FAILURE(err)) {
+      out.resize(before);
+      out.append(piece);
+    }
+    from = to;
+  }
   return out;
 }
 

@@ -13,6 +13,10 @@ namespace tarvo {
 // word's end "ς"); output is valid UTF-8.
 std::string lower_case(std::string_view utf8);
 
+// Unicode compatibility composition (NFKC): full-width forms, ligatures and
+// squared units such as "㎅" become their plain letters and digits.
+std::string nfkc(std::string_view utf8);
+
 // Unicode White_Space (includes U+00A0, U+2000..U+200A, U+3000).
 bool is_white_space(char32_t c);
 // Unicode Alphabetic.

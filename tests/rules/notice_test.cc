@@ -94,6 +94,41 @@ TEST(ParseNotice, FailsWithTheFirstLinesErrorOrEmpty) {
   EXPECT_EQ(parse_notice("  \n\r\n * \n•-*•\n\t").error(), "");
 }
 
+// Notices as real forms lay them out: each row guards one way of naming an
+// upload that used to become a slot per line, or none.
+TEST(ParseNotice, ReadsUploadsAsLaidOut) {
+  const std::pair<const char*, std::vector<Want>> rows[] = {
+      // A label line of its own gathers the lines with limits below it.
+      {"Signature:\nSign on white paper.\nDimensions 140 x 60 pixels.\nSize between 10 KB and 20 KB.",
+       {{"Signature", "signature", 10, 20, 140, 60, {}}}},
+      // Property lines («File type:») belong to the upload above them.
+      {"Photo: 20-50 KB\nFile type: jpg\nSignature: 10-20 KB\nFile type: png",
+       {{"Photo", "photo", 20, 50, {}, {}, OutFormat::Jpeg},
+        {"Signature", "signature", 10, 20, {}, {}, OutFormat::Png}}},
+      // A heading without a colon, and list markers before labels.
+      {"Photograph\na) Size: 20 to 50 KB\nb) Format: JPG\nSignature\na) Size: 10 to 20 KB",
+       {{"Photograph", "photograph", 20, 50, {}, {}, OutFormat::Jpeg},
+        {"Signature", "signature", 10, 20, {}, {}, {}}}},
+      // Sections that each give one property complete the same upload.
+      {"1. Formats\na. PHOTO (.jpg)\nb. CERTIFICATE (.pdf)\n2. Maximum size\na. PHOTO - upto 200 KB\n"
+       "b. CERTIFICATE - upto 2 MB",
+       {{"PHOTO", "photo", {}, 200, {}, {}, OutFormat::Jpeg},
+        {"CERTIFICATE", "certificate", {}, 2048, {}, {}, OutFormat::Pdf}}},
+      // One sentence, two uploads, each with its own limit.
+      {"Photo 20-50 KB and signature 10-20 KB, both JPG.",
+       {{"photo", "photo", 20, 50, {}, {}, OutFormat::Jpeg},
+        {"signature", "signature", 10, 20, {}, {}, OutFormat::Jpeg}}},
+      // Two uploads sharing one limit stay one rule.
+      {"Photograph and signature must each be 20 to 50 KB.", {{"", "file-1", 20, 50, {}, {}, {}}}},
+  };
+  for (const auto& [text, want] : rows) {
+    SCOPED_TRACE(text);
+    Result<std::vector<Slot>> got = parse_notice(text);
+    ASSERT_TRUE(got.ok()) << got.error();
+    expect_slots(*got, want);
+  }
+}
+
 // Odd bytes and huge notices must neither crash nor produce invalid JSON.
 TEST(ParseNotice, SurvivesOddInput) {
   Result<std::vector<Slot>> got = parse_notice("Ph\xffoto\xc3: 20 KB\n\xe2\x80\xa2\xe2\x80");

@@ -64,8 +64,8 @@ const Accepted kAccepted[] = {
     {"3.5 x 4.5", {.w = 4, .h = 5}},  // pixels round half away from zero
     {"photo 3.5 cm wide, 20 KB", {.max = 20, .notes = {msg("rule.lengthNotPixels")}}},
     {"600 x 800 px, photo 3.5 cm wide", {.w = 600, .h = 800}},
-    {"600 x 800 px, 3 x 4 cm",  // pixels stand, the printed size is still returned
-     {.w = 600, .h = 800, .notes = {msg("rule.lengthNotPixels")}, .length = Length{3, 4, LengthUnit::Cm}}},
+    {"600 x 800 px, 3 x 4 cm",  // pixels stand; the printed size restates them and is dropped
+     {.w = 600, .h = 800, .notes = {msg("rule.lengthNotPixels")}}},
     {"٢٠ - ٥٠ كيلوبايت", {.min = 20, .max = 50}},
     {"١٠٠ ك.ب", {.max = 100}},
     {"حجم الصورة لا يزيد عن ١٠٠ كيلوبايت", {.max = 100}},  // a Not before a More word
@@ -89,10 +89,10 @@ const Accepted kAccepted[] = {
     {"1.234.567 bytes", {.max = 1205}},  // bytes round a maximum down
     {"at least 1500 bytes", {.min = 2}},  // and a minimum up
     {"max, please note that the file must be 50 KB", {.max = 50}},
-    // A bound word reaches six tokens: "50" at the sixth is bound...
-    {"minimum one two three four five 50 KB", {.min = 50}},
-    // ...and at the seventh is a bare size, which becomes the maximum.
-    {"minimum one two three four five six 50 KB", {.max = 50}},
+    // A bound word reaches eight tokens: "50" at the eighth is bound...
+    {"minimum one two three four five six seven 50 KB", {.min = 50}},
+    // ...and at the ninth is a bare size, which becomes the maximum.
+    {"minimum one two three four five six seven eight 50 KB", {.max = 50}},
     {"50 KB max", {.max = 50}},
     {"10 KB min, 50 KB max", {.min = 10, .max = 50}},
     {"less than 50 KB", {.max = 50}},
@@ -109,8 +109,10 @@ const Accepted kAccepted[] = {
     {"10 to 20 KB, later 30 to 40 KB", {.min = 30, .max = 40}},
     // A maximum of 0 is dropped, and then cannot sit below the minimum.
     {"min 10 KB, max 500 bytes", {.min = 10}},
-    // A size directly followed by a bound word takes that bound, whatever came before.
-    {"min 10 KB max", {.max = 10}},
+    // A size directly followed by a bound word takes that bound...
+    {"10 KB max", {.max = 10}},
+    // ...unless a bound word before it is still waiting for a size.
+    {"min 10 KB max", {.min = 10}},
     {"99999999999 x 5 px", {.w = 4294967295u, .h = 5}},
     {"0 x 0 cm at 300 dpi",  // a printed size is at least one pixel
      {.w = 1,

@@ -48,7 +48,7 @@ TEST(Tokenize, WordsAndSingleCharacters) {
   // "x" between numbers, glued units, a word's inner dot, the thin no-break space.
   EXPECT_EQ(kinds("200x230px"), (std::vector<K>{K::Number, K::By, K::Number, K::Pixels}));
   EXPECT_EQ(kinds("50KB"), (std::vector<K>{K::Number, K::SizeUnit}));
-  EXPECT_EQ(kinds("e.g. 1"), (std::vector<K>{K::Other, K::Other, K::Number}));
+  EXPECT_EQ(kinds("e.g. 1"), (std::vector<K>{K::Other, K::Stop, K::Number}));
   EXPECT_EQ(kinds("20\u202f\u3000kb"), (std::vector<K>{K::Number, K::SizeUnit}));
   EXPECT_EQ(kinds("≤ ≥ – — ~ ×"), (std::vector<K>{K::AtMost, K::AtLeast, K::To, K::To, K::To, K::By}));
   EXPECT_EQ(kinds("mustn't"), (std::vector<K>{K::Other, K::Not}));
@@ -62,7 +62,7 @@ TEST(Normalise, FoldsDigitsAndReplacesInOrder) {
   EXPECT_EQ(normalise("٠١٢٣٤٥٦٧٨٩ ۰۱۲۳۴۵۶۷۸۹ ١٫٥ ١٬٠"), "0123456789 0123456789 1.5 1,0");
   EXPECT_EQ(normalise("UP TO 5 K.B."), "upto 5  kb ");
   EXPECT_EQ(normalise("١٠ ك.ب"), "10  kb ");
-  EXPECT_EQ(normalise("Shouldn't"), "should n't");
+  EXPECT_EQ(normalise("Shouldn’t"), "shouldn't");  // typographic apostrophes fold
   EXPECT_EQ(normalise("İ"), "i\u0307");  // full lower-casing, root locale
 }
 
