@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/text_fold.h"
+#include "rules/unicode_text.h"
 
 namespace tarvo {
 namespace {
@@ -20,7 +20,7 @@ const std::optional<std::string> kSessionLanguage = read_language();
 std::optional<std::string> session_language() { return kSessionLanguage; }
 
 void apply_language(const std::optional<std::string>& choice) {
-  std::string code = choice ? trim_white(*choice) : std::string();
+  std::string code = choice ? std::string(trim_white_space(*choice)) : std::string();
   if (!code.empty() && code != "system") {
     ::setenv("LANGUAGE", code.c_str(), 1);
   } else if (kSessionLanguage) {

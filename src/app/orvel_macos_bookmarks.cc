@@ -1,7 +1,7 @@
 // The bookmark library off macOS: base64 works, bookmarks do not exist.
 #include "app/orvel_macos_bookmarks.h"
 
-#include "app/text_fold.h"
+#include "rules/unicode_text.h"
 
 namespace orvel_macos_bookmarks {
 namespace {
@@ -55,7 +55,7 @@ std::string Bookmark::to_base64() const {
 
 std::variant<Bookmark, Error> Bookmark::from_base64(std::string_view text) {
   const Error unreadable{Error::Case::Unreadable, {}};
-  std::string trimmed = tarvo::trim_white(text);
+  std::string trimmed = std::string(tarvo::trim_white_space(text));
   if (trimmed.size() % 4 != 0) return unreadable;
   std::vector<uint8_t> bytes;
   bytes.reserve(trimmed.size() / 4 * 3);

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/atomic_file.h"
-#include "app/text_fold.h"
+#include "rules/unicode_text.h"
 #include "engine/msg.h"
 
 namespace tarvo {
@@ -175,10 +175,10 @@ Status save_to(const fs::path& folder, const Settings& s) {
   return ok_status();
 }
 
-std::string name_key(std::string_view name) { return lower_case(trim_white(name)); }
+std::string name_key(std::string_view name) { return lower_case(trim_white_space(name)); }
 
 Result<Settings> put_upload_set(Settings s, UploadSet set) {
-  set.name = trim_white(set.name);
+  set.name = std::string(trim_white_space(set.name));
   if (set.name.empty()) return fail(msg("set.nameEmpty"));
   const std::string key = lower_case(set.name);
   std::erase_if(s.upload_sets, [&](const UploadSet& old) { return name_key(old.name) == key; });

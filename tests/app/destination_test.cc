@@ -2,7 +2,7 @@
 
 #include "app/app_fixture.h"
 #include "app/orvel_macos_bookmarks.h"
-#include "app/text_fold.h"
+#include "rules/unicode_text.h"
 #include "engine/msg.h"
 
 namespace tarvo {
@@ -146,7 +146,7 @@ TEST(Bookmarks, Base64) {
     ASSERT_TRUE(std::holds_alternative<bm::Bookmark>(got)) << c.text;
     const auto& b = std::get<bm::Bookmark>(got);
     EXPECT_EQ(std::string(b.bytes().begin(), b.bytes().end()), c.bytes) << c.text;
-    EXPECT_EQ(b.to_base64(), trim_white(c.text));
+    EXPECT_EQ(b.to_base64(), std::string(trim_white_space(c.text)));
   }
   auto captured = bm::Bookmark::capture("/tmp");
   ASSERT_TRUE(std::holds_alternative<bm::Error>(captured));
