@@ -196,3 +196,13 @@ test('a handler\'s error and an argument error reach the page as the same text',
   const descriptor = await h.run(`return e2e.invoke('parse_rule', { text: 'no limits in these words' })`);
   assert.ok(descriptor.rejected.startsWith('\u0001rule.'), JSON.stringify(descriptor));
 });
+
+test('a picture command answers bytes that decode to the picture it drew', async () => {
+  const photo = join(h.home, 'files', 'wide.jpg');
+  execFileSync('vips', ['black', photo, '1200', '900']);
+  const r = await h.run(`
+    const bytes = await e2e.invoke('preview_image', { path: args[0] });
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/jpeg' }));
+    return [bytes instanceof Uint8Array, bitmap.width, bitmap.height];`, photo);
+  assert.deepEqual(r.ok, [true, 900, 675]);
+});
