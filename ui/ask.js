@@ -100,7 +100,7 @@ function applyDpi() {
   }
   repaintDpiRow();
   if (state.set) {
-    areas.setNote.clear();
+    if (areas.setNote.message?.key === 'set.needsDpi') areas.setNote.clear();
     paintSet();
   }
 }

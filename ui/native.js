@@ -22,7 +22,7 @@ export function errorText(error) {
 
 // Calls `handler(payload)` for each native event of that name.
 export function listen(event, handler) {
-  return transport.listen(event, handler);
+  return transport.listen(event, (e) => handler(e?.payload));
 }
 
 // Drag-and-drop of files over the window: handler({type: 'enter' | 'over' |
@@ -50,7 +50,7 @@ export function saveDialog(options) {
 // Shows a file in the file manager, selected; rejects with the shell's error.
 export async function revealFile(path) {
   try {
-    return await transport.revealFile(path);
+    return await transport.reveal(path);
   } catch (error) {
     throw errorText(error);
   }
