@@ -89,6 +89,9 @@ Image resize_triangle(const Image& in, int w, int h) {
 long long round_half_away(double v) { return static_cast<long long>(std::round(v)); }
 
 std::string vips_error_text(const vips::VError& e) {
+  // libvips appends every failure to one process-wide buffer and never
+  // empties it; clearing it here keeps the next failure's text its own.
+  vips_error_clear();
   std::string s = e.what();
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
   return s;

@@ -40,7 +40,8 @@ Image resize_triangle(const Image& in, int w, int h);
 long long round_half_away(double v);
 
 // The error text of a libvips failure: its message, trimmed of the trailing
-// line break libvips adds.
+// line break libvips adds. Empties libvips' error buffer, so a later failure
+// does not repeat this one's text.
 std::string vips_error_text(const vips::VError& e);
 
 }  // namespace tarvo

@@ -12,9 +12,14 @@ namespace tarvo {
 // The content is not looked at.
 bool is_heic(const std::string& path);
 
-// Decodes the file at `path` into an upright image held in memory.
+// Decodes the file at `path` into an upright image held in memory, in the
+// pixel layout its decoder produced (8-bit, 16-bit or float; grey or colour;
+// with or without alpha). The format is the one the first bytes name, else
+// the one the extension names; HEIC/HEIF by name or content goes through
+// heic::decode (no orientation step), every other format gets its EXIF
+// orientation applied. Truncated data and images over the pixel limit fail.
 // Errors: engine.openFailed, engine.detectFailed, engine.decodeFailed
-// descriptors, heic.mac, or a plain text.
+// descriptors, heic.mac, or a plain text from the HEIC decoder.
 Result<Image> load_image(const std::string& path);
 
 }  // namespace tarvo

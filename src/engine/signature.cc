@@ -1,8 +1,103 @@
-// Stand-in until the clean-up lands: only the pixel layout changes.
 #include "engine/signature.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
 
 namespace tarvo {
 
-Image clean_signature(const Image& in) { return materialize(to_rgb8(in)); }
+namespace {
+
+constexpr double kPaperPercentile = 0.9;
+constexpr double kInkPercentile = 0.01;
+constexpr int kBlackOffset = 40;   // the black point is at most this far below the paper
+constexpr int kWhiteOffset = 12;   // the white point sits this far below the paper
+constexpr int kSmallestSpread = 24;
+constexpr int kInkThreshold = 200;  // luminance below this, after the stretch, is ink
+constexpr double kMarginShare = 0.06;
+constexpr int kSmallestMargin = 8;
+
+int luminance(const uint8_t* px) {
+  double y = 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2];
+  return std::min(255, static_cast<int>(y));
+}
+
+// The first level at which the running count passes `share` of `total`
+// (truncated), or 255 when it never does.
+int percentile(const std::array<uint64_t, 256>& histogram, uint64_t total, double share) {
+  uint64_t limit = static_cast<uint64_t>(static_cast<double>(total) * share);
+  uint64_t running = 0;
+  for (int level = 0; level < 256; ++level) {
+    running += histogram[level];
+    if (running > limit) return level;
+  }
+  return 255;
+}
+
+struct GFree {
+  void operator()(void* p) const { g_free(p); }
+};
+
+}  // namespace
+
+Image clean_signature(const Image& in) {
+  Image rgb = to_rgb8(in);
+  const int w = rgb.width();
+  const int h = rgb.height();
+  size_t size = 0;
+  std::unique_ptr<uint8_t, GFree> buf(static_cast<uint8_t*>(rgb.write_to_memory(&size)));
+  uint8_t* px = buf.get();
+  const size_t pixels = size / 3;
+
+  std::array<uint64_t, 256> histogram{};
+  for (size_t i = 0; i < pixels; ++i) ++histogram[luminance(px + 3 * i)];
+  const uint64_t total = std::max<uint64_t>(1, uint64_t(w) * uint64_t(h));
+  const int paper = percentile(histogram, total, kPaperPercentile);
+  const int ink = percentile(histogram, total, kInkPercentile);
+
+  const int black = std::max(0, std::min(ink, paper - kBlackOffset));
+  const int white = std::max(paper - kWhiteOffset, black + kSmallestSpread);
+  const double spread = white - black;
+
+  // The stretch depends on the channel value alone, so it is worked out
+  // once per level.
+  std::array<uint8_t, 256> stretch{};
+  for (int c = 0; c < 256; ++c) {
+    double v = std::clamp((c - black) / spread, 0.0, 1.0);
+    stretch[c] = static_cast<uint8_t>(std::min<long long>(255, round_half_away(v * 255.0)));
+  }
+
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = px + size_t(y) * size_t(w) * 3;
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = row + 3 * size_t(x);
+      p[0] = stretch[p[0]];
+      p[1] = stretch[p[1]];
+      p[2] = stretch[p[2]];
+      if (luminance(p) < kInkThreshold) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+    }
+  }
+
+  Image whitened = Image::new_from_memory_steal(buf.release(), size, w, h, 3, VIPS_FORMAT_UCHAR)
+                       .copy(Image::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  if (x1 < 0) return whitened;
+
+  const int margin = std::max(kSmallestMargin, static_cast<int>(std::max(x1 - x0, y1 - y0) * kMarginShare));
+  const int left = std::max(0, x0 - margin);
+  const int right = std::min(w - 1, x1 + margin);
+  const int top = std::max(0, y0 - margin);
+  const int bottom = std::min(h - 1, y1 + margin);
+  if (left == 0 && top == 0 && right == w - 1 && bottom == h - 1) return whitened;
+  return materialize(whitened.extract_area(left, top, right - left + 1, bottom - top + 1));
+}
 
 }  // namespace tarvo

@@ -1,0 +1,21 @@
+// The decompression-bomb guard: a header may claim any size, so every
+// decoder checks the claim before it allocates the pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/result.h"
+
+namespace tarvo {
+
+// 2^28 pixels (about 268 megapixels, 1 GiB as 8-bit RGBA): above every
+// camera sold (the largest phone and medium-format sensors are about 200
+// megapixels) while a hostile header claiming 100000 x 100000 is refused.
+inline constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
+
+// OK when a width x height image may be decoded; otherwise the plain text
+// "image too large: W x H pixels (at most N are decoded)". A zero side is
+// refused as well, since no decoder can produce such an image.
+Status check_pixel_limit(uint64_t width, uint64_t height);
+
+}  // namespace tarvo

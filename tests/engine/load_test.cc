@@ -1,0 +1,340 @@
+#include "engine/load.h"
+
+#include <qoi.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "engine/msg.h"
+#include "engine/pixel_limit.h"
+#include "temp_dir.h"
+#include "test_images.h"
+
+namespace tarvo {
+namespace {
+
+constexpr std::array<int, 3> kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255},
+    kWhite{255, 255, 255};
+
+std::string key_of(const std::string& error) {
+  std::optional<ParsedMsg> m = parse_msg(error);
+  return m ? m->key : "(plain) " + error;
+}
+
+std::string arg_of(const std::string& error, const std::string& name) {
+  std::optional<ParsedMsg> m = parse_msg(error);
+  if (!m) return {};
+  for (auto& [k, v] : m->args) {
+    if (k == name) return v;
+  }
+  return {};
+}
+
+// Converts `from` to `to` with ImageMagick; the format follows the names.
+void magick_convert(const std::string& from, const std::string& to, const std::string& flags = "") {
+  std::string cmd = "convert '" + from + "' " + flags + " '" + to + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string be32(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+// The CRC-32 that PNG chunks carry.
+uint32_t crc32_of(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string farbfeld_bytes(const Image& src) {
+  Image rgb = to_rgb8(src);
+  std::string out = "farbfeld" + be32(rgb.width()) + be32(rgb.height());
+  size_t n = 0;
+  auto* px = static_cast<uint8_t*>(rgb.write_to_memory(&n));
+  for (size_t i = 0; i < n; i += 3) {
+    for (int c = 0; c < 4; ++c) {
+      uint8_t v = c < 3 ? px[i + c] : 255;
+      out += static_cast<char>(v);  // 16-bit value v * 257: both bytes v
+      out += static_cast<char>(v);
+    }
+  }
+  g_free(px);
+  return out;
+}
+
+std::string qoi_bytes(const Image& src) {
+  Image rgb = to_rgb8(src);
+  size_t n = 0;
+  void* px = rgb.write_to_memory(&n);
+  qoi_desc desc{static_cast<unsigned>(rgb.width()), static_cast<unsigned>(rgb.height()), 3, QOI_SRGB};
+  int len = 0;
+  void* encoded = qoi_encode(px, &desc, &len);
+  std::string out(static_cast<char*>(encoded), static_cast<size_t>(len));
+  free(encoded);
+  g_free(px);
+  return out;
+}
+
+// Every format the window offers decodes at its size with its colours in
+// place. `tolerance` allows for lossy and palette formats.
+TEST(LoadImage, EveryFormatDecodesWithSizeAndCorners) {
+  TempDir dir;
+  Image src = quadrants(40, 20);
+  std::string png = dir.file("src.png");
+  src.pngsave(png.c_str());
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;  // answers the fixture's path
+    int tolerance;                      // -1: size only
+  } cases[] = {
+      {"jpeg", [&] { auto p = dir.file("a.jpg"); src.jpegsave(p.c_str(), Image::option()->set("Q", 95)); return p; }, 40},
+      {"jfif", [&] { auto p = dir.file("a.jfif"); src.jpegsave(p.c_str()); return p; }, 40},
+      {"png", [&] { return png; }, 0},
+      {"webp", [&] { auto p = dir.file("a.webp"); src.webpsave(p.c_str(), Image::option()->set("lossless", true)); return p; }, 0},
+      {"gif", [&] { auto p = dir.file("a.gif"); src.gifsave(p.c_str()); return p; }, 8},
+      {"tiff", [&] { auto p = dir.file("a.tif"); src.tiffsave(p.c_str()); return p; }, 0},
+      {"ppm", [&] { auto p = dir.file("a.ppm"); src.ppmsave(p.c_str()); return p; }, 0},
+      {"pnm", [&] { auto p = dir.file("a.pnm"); src.ppmsave(p.c_str()); return p; }, 0},
+      {"pgm", [&] { auto p = dir.file("a.pgm"); magick_convert(png, p); return p; }, -1},
+      {"pbm", [&] { auto p = dir.file("a.pbm"); magick_convert(png, p); return p; }, -1},
+      {"pam", [&] { auto p = dir.file("a.pam"); magick_convert(png, p); return p; }, 0},
+      {"hdr", [&] { auto p = dir.file("a.hdr"); src.radsave(p.c_str()); return p; }, 15},  // linear light: 1/256 shows as 13
+      {"exr", [&] { auto p = dir.file("a.exr"); magick_convert(png, p); return p; }, 3},
+      {"bmp", [&] { auto p = dir.file("a.bmp"); magick_convert(png, p); return p; }, 0},
+      {"tga", [&] { auto p = dir.file("a.tga"); magick_convert(png, p); return p; }, 0},
+      {"ico", [&] { auto p = dir.file("a.ico"); magick_convert(png, p); return p; }, 0},
+      {"dds", [&] { auto p = dir.file("a.dds"); magick_convert(png, p, "-define dds:compression=none"); return p; }, 0},
+      {"farbfeld", [&] { return dir.write("a.ff", farbfeld_bytes(src)); }, 0},
+      {"qoi", [&] { return dir.write("a.qoi", qoi_bytes(src)); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = c.make();
+    Result<Image> img = load_image(path);
+    ASSERT_TRUE(img.ok()) << img.error();
+    EXPECT_EQ(img->width(), 40);
+    EXPECT_EQ(img->height(), 20);
+    if (c.tolerance < 0) continue;
+    EXPECT_TRUE(near(rgb_at(*img, 2, 2), kRed, c.tolerance));
+    EXPECT_TRUE(near(rgb_at(*img, 37, 2), kGreen, c.tolerance));
+    EXPECT_TRUE(near(rgb_at(*img, 2, 17), kBlue, c.tolerance));
+    EXPECT_TRUE(near(rgb_at(*img, 37, 17), kWhite, c.tolerance));
+  }
+}
+
+// A bitmap keeps its black and white pixels where they were.
+TEST(LoadImage, PbmKeepsItsPixels) {
+  TempDir dir;
+  std::string path = dir.write("a.pbm", "P1\n4 2\n1 0 0 0\n0 0 0 1\n");
+  Result<Image> img = load_image(path);
+  ASSERT_TRUE(img.ok()) << img.error();
+  EXPECT_EQ(img->width(), 4);
+  EXPECT_EQ(img->height(), 2);
+  EXPECT_EQ(rgb_at(*img, 0, 0)[0], 0);
+  EXPECT_EQ(rgb_at(*img, 1, 0)[0], 255);
+  EXPECT_EQ(rgb_at(*img, 3, 1)[0], 0);
+}
+
+// Decoders hand over their own layout; converting early would lose 16-bit
+// depth and alpha before the steps that need them.
+TEST(LoadImage, KeepsTheDecodersLayout) {
+  TempDir dir;
+  Image src = quadrants(8, 8);
+  std::string rgb16 = dir.file("deep.png");
+  (src.cast(VIPS_FORMAT_USHORT) * 257)
+      .cast(VIPS_FORMAT_USHORT)
+      .copy(Image::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
+      .pngsave(rgb16.c_str(), Image::option()->set("bitdepth", 16));
+  std::string grey_alpha = dir.file("ga.png");
+  Image g = src.extract_band(0);
+  g.bandjoin(g).copy(Image::option()->set("interpretation", VIPS_INTERPRETATION_B_W)).pngsave(grey_alpha.c_str());
+
+  Result<Image> deep = load_image(rgb16);
+  ASSERT_TRUE(deep.ok()) << deep.error();
+  EXPECT_EQ(deep->format(), VIPS_FORMAT_USHORT);
+  Result<Image> ga = load_image(grey_alpha);
+  ASSERT_TRUE(ga.ok()) << ga.error();
+  EXPECT_EQ(ga->bands(), 2);
+  Result<Image> ff = load_image(dir.write("a.ff", farbfeld_bytes(src)));
+  ASSERT_TRUE(ff.ok()) << ff.error();
+  EXPECT_EQ(ff->format(), VIPS_FORMAT_USHORT);
+  EXPECT_EQ(ff->bands(), 4);
+}
+
+// The stored picture for each EXIF orientation, made from the upright one
+// by the inverse of the turn the tag asks for.
+Image stored_for(const Image& upright, int orientation) {
+  switch (orientation) {
+    case 2: return upright.fliphor();
+    case 3: return upright.rot(VIPS_ANGLE_D180);
+    case 4: return upright.flipver();
+    case 5: return upright.rot(VIPS_ANGLE_D90).fliphor();   // transpose
+    case 6: return upright.rot(VIPS_ANGLE_D270);
+    case 7: return upright.rot(VIPS_ANGLE_D270).fliphor();  // transverse
+    case 8: return upright.rot(VIPS_ANGLE_D90);
+    default: return upright;
+  }
+}
+
+// A photo from a turned camera must come out upright, with width and height
+// swapped for the quarter turns.
+TEST(LoadImage, AppliesEveryExifOrientation) {
+  TempDir dir;
+  Image upright = quadrants(60, 40);
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE("orientation " + std::to_string(o));
+    Image stored = stored_for(upright, o).copy();
+    stored.set(VIPS_META_ORIENTATION, o);
+    std::string path = dir.file("o" + std::to_string(o) + ".jpg");
+    stored.jpegsave(path.c_str(), Image::option()->set("Q", 95));
+    Result<Image> img = load_image(path);
+    ASSERT_TRUE(img.ok()) << img.error();
+    ASSERT_EQ(img->width(), 60);
+    ASSERT_EQ(img->height(), 40);
+    EXPECT_TRUE(near(rgb_at(*img, 3, 3), kRed, 40));
+    EXPECT_TRUE(near(rgb_at(*img, 56, 3), kGreen, 40));
+    EXPECT_TRUE(near(rgb_at(*img, 3, 36), kBlue, 40));
+    EXPECT_TRUE(near(rgb_at(*img, 56, 36), kWhite, 40));
+  }
+}
+
+// The content decides: a misnamed file still loads with its real decoder.
+TEST(LoadImage, ContentDecidesOverTheExtension) {
+  TempDir dir;
+  Image src = quadrants(30, 10);
+  std::string jpeg_as_png = dir.file("photo.png");
+  src.jpegsave(jpeg_as_png.c_str());
+  std::string png_as_bmp = dir.file("photo.bmp");
+  src.pngsave(png_as_bmp.c_str());
+  std::string qoi_as_jpg = dir.write("photo.jpg", qoi_bytes(src));
+  for (const std::string& p : {jpeg_as_png, png_as_bmp, qoi_as_jpg}) {
+    Result<Image> img = load_image(p);
+    ASSERT_TRUE(img.ok()) << p << ": " << img.error();
+    EXPECT_EQ(img->width(), 30);
+  }
+  // TGA has no signature: its extension is all there is.
+  std::string tga = dir.file("a.tga");
+  magick_convert(dir.file("photo.bmp"), tga);
+  EXPECT_TRUE(load_image(tga).ok());
+}
+
+TEST(LoadImage, OpenFailuresCarryTheSystemsDescription) {
+  TempDir dir;
+  struct Case {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {dir.file("missing.jpg"), "No such file or directory"},
+      {dir.path(), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    Result<Image> img = load_image(c.path);
+    ASSERT_FALSE(img.ok()) << c.path;
+    EXPECT_EQ(img.error(), msg("engine.openFailed", {{"error", c.error}}));
+  }
+  if (::geteuid() != 0) {  // root reads every file
+    std::string locked = dir.write("locked.png", "x");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    EXPECT_EQ(load_image(locked).error(), msg("engine.openFailed", {{"error", "Permission denied"}}));
+  }
+}
+
+// Broken files must fail; a truncated JPEG must not come back padded with
+// grey as if it were whole.
+TEST(LoadImage, UndecodableFilesFailWithTheLibrarysText) {
+  TempDir dir;
+  Image src = quadrants(200, 200);
+  std::string whole_jpeg = dir.file("whole.jpg");
+  src.jpegsave(whole_jpeg.c_str());
+  std::string jpeg = read_file(whole_jpeg);
+  std::string whole_png = dir.file("whole.png");
+  src.pngsave(whole_png.c_str());
+  std::string png = read_file(whole_png);
+  std::string qoi = qoi_bytes(src);
+  std::string ff = farbfeld_bytes(src);
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string bytes;
+  } cases[] = {
+      {"text named .jpg", "notes.jpg", "these are my notes, not a photo\n"},
+      {"empty .jpg", "empty.jpg", ""},
+      {"empty, no extension", "empty", ""},
+      {"unknown format", "data.xyz", "0123456789abcdef0123456789"},
+      {"truncated jpeg", "cut.jpg", jpeg.substr(0, jpeg.size() / 2)},
+      {"truncated png", "cut.png", png.substr(0, png.size() / 2)},
+      {"truncated qoi", "cut.qoi", qoi.substr(0, qoi.size() / 2)},
+      {"truncated farbfeld", "cut.ff", ff.substr(0, ff.size() / 2)},
+      {"bmp header only", "cut.bmp", "BM\x10\0\0\0"},
+  };
+  for (const Case& c : cases) {
+    Result<Image> img = load_image(dir.write(c.file, c.bytes));
+    ASSERT_FALSE(img.ok()) << c.name;
+    EXPECT_EQ(key_of(img.error()), "engine.decodeFailed") << c.name;
+    EXPECT_FALSE(arg_of(img.error(), "error").empty()) << c.name;
+  }
+}
+
+// A PNG header may claim any size. The claim is refused before the pixels
+// are allocated, so a 60-byte file cannot ask for 40 GB.
+TEST(LoadImage, RefusesAHeaderClaimingTooManyPixels) {
+  TempDir dir;
+  std::string path = dir.file("bomb.png");
+  quadrants(8, 8).pngsave(path.c_str());
+  std::string png = read_file(path);
+  // IHDR's width and height follow the 8-byte signature, the chunk length
+  // and the "IHDR" tag. The CRC is patched so the header stays valid.
+  png.replace(16, 8, be32(100000) + be32(100000));
+  uint32_t crc = crc32_of(png.substr(12, 17));
+  png.replace(29, 4, be32(crc));
+  Result<Image> img = load_image(dir.write("bomb.png", png));
+  ASSERT_FALSE(img.ok());
+  EXPECT_EQ(key_of(img.error()), "engine.decodeFailed");
+  EXPECT_NE(arg_of(img.error(), "error").find("100000 x 100000"), std::string::npos) << img.error();
+
+  // The same claim in the formats decoded here rather than by a library.
+  for (auto [name, bytes] : {std::pair<std::string, std::string>{"bomb.ff", "farbfeld" + be32(100000) + be32(100000)},
+                             {"bomb.qoi", "qoif" + be32(100000) + be32(100000) + std::string("\3\0", 2) + std::string(8, '\0')}}) {
+    Result<Image> r = load_image(dir.write(name, bytes));
+    ASSERT_FALSE(r.ok()) << name;
+    EXPECT_NE(arg_of(r.error(), "error").find("image too large"), std::string::npos) << r.error();
+  }
+}
+
+TEST(PixelLimit, AcceptsCameraSizesAndRefusesBombs) {
+  EXPECT_TRUE(check_pixel_limit(16320, 12240).ok());  // 200-megapixel phone sensor
+  EXPECT_TRUE(check_pixel_limit(1, kMaxPixels).ok());
+  EXPECT_FALSE(check_pixel_limit(2, kMaxPixels / 2 + 1).ok());
+  EXPECT_FALSE(check_pixel_limit(100000, 100000).ok());
+  EXPECT_FALSE(check_pixel_limit(uint64_t{1} << 40, uint64_t{1} << 40).ok());
+  EXPECT_FALSE(check_pixel_limit(0, 10).ok());
+}
+
+TEST(IsHeic, ExtensionOnlyAnyCase) {
+  EXPECT_TRUE(is_heic("/photos/IMG_0001.HEIC"));
+  EXPECT_TRUE(is_heic("a.heif"));
+  EXPECT_TRUE(is_heic("a.HeIf"));
+  EXPECT_FALSE(is_heic("a.jpg"));
+  EXPECT_FALSE(is_heic("heic"));
+  EXPECT_FALSE(is_heic("/photos/.heic"));
+  EXPECT_FALSE(is_heic("/photos.heic/a"));
+  EXPECT_FALSE(is_heic("a.heic.jpg"));
+  EXPECT_FALSE(is_heic("a.he\xffic"));
+}
+
+}  // namespace
+}  // namespace tarvo

@@ -1,0 +1,86 @@
+#include "engine/signature.h"
+
+#include <gtest/gtest.h>
+
+#include "test_images.h"
+
+namespace tarvo {
+namespace {
+
+Image solid(int w, int h, double v) {
+  ensure_vips();
+  return materialize((Image::black(w, h, Image::option()->set("bands", 3)) + v)
+                         .cast(VIPS_FORMAT_UCHAR)
+                         .copy(Image::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+}
+
+// `img` with the w x h rectangle at (x, y) painted in grey level v.
+Image paint(const Image& img, int x, int y, int w, int h, double v) {
+  return materialize(img.insert(solid(w, h, v), x, y));
+}
+
+// One dot of ink: the box has no extent, so only the smallest margin
+// surrounds it.
+TEST(CleanSignature, SingleInkPixelGetsTheSmallestMargin) {
+  Image photo = paint(solid(1000, 800, 255), 100, 50, 1, 1, 0);
+  Image out = clean_signature(photo);
+  EXPECT_EQ(out.width(), 17);
+  EXPECT_EQ(out.height(), 17);
+  EXPECT_EQ(rgb_at(out, 8, 8), (std::array<int, 3>{0, 0, 0}));  // the dot, at (100, 50) before
+  EXPECT_EQ(rgb_at(out, 0, 0), (std::array<int, 3>{255, 255, 255}));
+}
+
+// Blank paper: nothing is ink, so nothing may be cut away.
+TEST(CleanSignature, PlainWhiteStaysWholeAndWhite) {
+  Image out = clean_signature(solid(300, 200, 255));
+  EXPECT_EQ(out.width(), 300);
+  EXPECT_EQ(out.height(), 200);
+  EXPECT_EQ(out.bands(), 3);
+  EXPECT_EQ(out.min(), 255);
+}
+
+TEST(CleanSignature, InkOnEveryEdgeKeepsTheWholeImage) {
+  Image photo = solid(200, 100, 230);
+  photo = paint(photo, 0, 0, 200, 2, 10);    // top
+  photo = paint(photo, 0, 98, 200, 2, 10);   // bottom
+  photo = paint(photo, 0, 0, 2, 100, 10);    // left
+  photo = paint(photo, 198, 0, 2, 100, 10);  // right
+  Image out = clean_signature(photo);
+  EXPECT_EQ(out.width(), 200);
+  EXPECT_EQ(out.height(), 100);
+}
+
+// Grey paper under uneven light turns white; the strokes stay dark and the
+// crop follows them with a margin of 6 % of the larger side of the ink box.
+TEST(CleanSignature, GreyPaperBecomesWhiteAndIsCroppedToTheInk) {
+  Image photo = solid(1000, 600, 180);
+  photo = paint(photo, 300, 250, 400, 6, 40);  // a stroke
+  photo = paint(photo, 450, 200, 5, 120, 60);  // a downstroke
+  photo = paint(photo, 500, 260, 20, 20, 172);  // a shadow just below the paper's level
+  photo = paint(photo, 600, 300, 10, 4, 154);    // a faint stroke
+  Image out = clean_signature(photo);
+  // Ink box 300..699 x 200..319; margin = max(8, 399 * 0.06) = 23.
+  EXPECT_EQ(out.width(), 400 + 2 * 23);
+  EXPECT_EQ(out.height(), 120 + 2 * 23);
+  EXPECT_EQ(rgb_at(out, 0, 0), (std::array<int, 3>{255, 255, 255}));
+  // Ink is under 1 % of the photo, so the ink level is the paper's: black
+  // point 180 - 40 = 140, white point 168. The shadow turns white, the
+  // strokes black, and the faint stroke lands half way: (154 - 140) / 28 *
+  // 255 = 127.5, rounded away from zero.
+  EXPECT_EQ(rgb_at(out, 505 - 277, 265 - 177), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(rgb_at(out, 23 + 10, 23 + 52), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(rgb_at(out, 605 - 277, 301 - 177), (std::array<int, 3>{128, 128, 128}));
+}
+
+// The stored colours under transparent pixels count; the alpha is dropped.
+TEST(CleanSignature, AlphaIsIgnored) {
+  Image rgb = paint(solid(100, 100, 255), 50, 50, 1, 1, 0);
+  Image rgba = rgb.bandjoin(solid(100, 100, 0).extract_band(0))
+                   .copy(Image::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  Image out = clean_signature(rgba);
+  EXPECT_EQ(out.bands(), 3);
+  EXPECT_EQ(out.width(), 17);
+}
+
+}  // namespace
+}  // namespace tarvo
