@@ -1,0 +1,220 @@
+#include "shell/dialogs.h"
+
+#include <filesystem>
+
+#include "shell/test_seams.h"
+
+namespace tarvo {
+namespace {
+
+// "*.[jJ][pP][gG]": GTK 3 matches patterns case-sensitively, and cameras
+// write "IMG_0001.JPG".
+std::string any_case_pattern(const std::string& ext) {
+  std::string p = "*.";
+  for (unsigned char c : ext) {
+    if (g_ascii_isalpha(c)) {
+      p += '[';
+      p += static_cast<char>(g_ascii_tolower(c));
+      p += static_cast<char>(g_ascii_toupper(c));
+      p += ']';
+    } else if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') {
+      p += '\\';
+      p += static_cast<char>(c);
+    } else {
+      p += static_cast<char>(c);
+    }
+  }
+  return p;
+}
+
+void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
+  for (const FileFilter& f : filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.name.c_str());
+    for (const std::string& ext : f.extensions) {
+      if (ext == "*") {
+        gtk_file_filter_add_pattern(filter, "*");
+      } else {
+        gtk_file_filter_add_pattern(filter, any_case_pattern(ext).c_str());
+      }
+    }
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating ref
+  }
+}
+
+Json describe_filters(const std::vector<FileFilter>& filters) {
+  Json out = Json::array();
+  for (const FileFilter& f : filters) out.push_back({{"name", f.name}, {"extensions", f.extensions}});
+  return out;
+}
+
+Result<std::vector<FileFilter>> read_filters(JsonReader& r) {
+  std::vector<FileFilter> out;
+  const Json* list = r.opt_value("filters");
+  if (!list) return out;
+  if (!list->is_array()) return fail("filters: expected a list, got " + json_describe(*list));
+  for (const Json& item : *list) {
+    if (!item.is_object()) return fail("filters: expected objects, got " + json_describe(item));
+    JsonReader f(item, "filter");
+    FileFilter filter;
+    filter.name = f.text("name");
+    const Json& exts = f.value("extensions");
+    if (!f.ok()) return fail(f.error());
+    if (!exts.is_array()) return fail("filter extensions: expected a list of texts");
+    for (const Json& e : exts) {
+      if (!e.is_string()) return fail("filter extensions: expected a list of texts");
+      filter.extensions.push_back(e.get<std::string>());
+    }
+    out.push_back(std::move(filter));
+  }
+  return out;
+}
+
+std::string take_string(gchar* s) {
+  std::string out = s ? s : "";
+  g_free(s);
+  return out;
+}
+
+// Runs the chooser modally; true when the user accepted.
+bool run_modal(GtkWidget* dialog) {
+  gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  return response == GTK_RESPONSE_ACCEPT;
+}
+
+}  // namespace
+
+Result<OpenDialog> read_open_dialog(const Json& args) {
+  JsonReader r(args, "arguments");
+  OpenDialog d;
+  d.multiple = r.opt_bool("multiple");
+  d.directory = r.opt_bool("directory");
+  d.default_path = r.opt_text("defaultPath");
+  d.title = r.opt_text("title");
+  if (!r.ok()) return fail(r.error());
+  Result<std::vector<FileFilter>> filters = read_filters(r);
+  if (!filters.ok()) return filters.take_error();
+  d.filters = std::move(filters).value();
+  return d;
+}
+
+Result<SaveDialog> read_save_dialog(const Json& args) {
+  JsonReader r(args, "arguments");
+  SaveDialog d;
+  d.default_path = r.opt_text("defaultPath");
+  d.title = r.opt_text("title");
+  if (!r.ok()) return fail(r.error());
+  Result<std::vector<FileFilter>> filters = read_filters(r);
+  if (!filters.ok()) return filters.take_error();
+  d.filters = std::move(filters).value();
+  return d;
+}
+
+std::vector<std::string> run_open_dialog(GtkWindow* parent, const OpenDialog& d) {
+  std::string title = d.title.value_or(d.directory ? "Choose a folder" : "Choose files");
+  if (std::optional<Json> answer = test_seams::answer_dialog({{"kind", "open"},
+                                                      {"title", title},
+                                                      {"multiple", d.multiple},
+                                                      {"directory", d.directory},
+                                                      {"filters", describe_filters(d.filters)},
+                                                      {"defaultPath", d.default_path ? Json(*d.default_path) : Json()}})) {
+    std::vector<std::string> out;
+    if (answer->is_string()) out.push_back(answer->get<std::string>());
+    if (answer->is_array()) {
+      for (const Json& p : *answer) out.push_back(p.get<std::string>());
+    }
+    return out;
+  }
+  GtkFileChooserAction action =
+      d.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), parent, action, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, "_Open",
+                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, d.multiple);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  add_filters(chooser, d.filters);
+  if (d.default_path) {
+    std::error_code ec;
+    std::filesystem::path p(*d.default_path);
+    if (std::filesystem::is_directory(p, ec)) {
+      gtk_file_chooser_set_current_folder(chooser, p.c_str());
+    } else if (std::filesystem::exists(p, ec)) {
+      gtk_file_chooser_set_filename(chooser, p.c_str());
+    }
+  }
+  std::vector<std::string> out;
+  if (run_modal(dialog)) {
+    GSList* files = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* f = files; f; f = f->next) out.push_back(take_string(static_cast<gchar*>(f->data)));
+    g_slist_free(files);
+  }
+  gtk_widget_destroy(dialog);
+  return out;
+}
+
+std::optional<std::string> run_save_dialog(GtkWindow* parent, const SaveDialog& d) {
+  std::string title = d.title.value_or("Save");
+  if (std::optional<Json> answer = test_seams::answer_dialog({{"kind", "save"},
+                                                      {"title", title},
+                                                      {"filters", describe_filters(d.filters)},
+                                                      {"defaultPath", d.default_path ? Json(*d.default_path) : Json()}})) {
+    if (answer->is_string()) return answer->get<std::string>();
+    return std::nullopt;
+  }
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), parent,
+                                                  GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, "_Save",
+                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  add_filters(chooser, d.filters);
+  if (d.default_path) {
+    std::filesystem::path p(*d.default_path);
+    std::error_code ec;
+    if (p.has_parent_path() && std::filesystem::is_directory(p.parent_path(), ec)) {
+      gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
+    }
+    gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
+  }
+  std::optional<std::string> out;
+  if (run_modal(dialog)) out = take_string(gtk_file_chooser_get_filename(chooser));
+  gtk_widget_destroy(dialog);
+  return out;
+}
+
+Result<std::optional<std::string>> run_folder_panel(GtkWindow* parent, const FolderPanel& panel) {
+  std::error_code ec;
+  bool start_exists = panel.start && std::filesystem::is_directory(*panel.start, ec);
+  if (std::optional<Json> answer = test_seams::answer_dialog(
+          {{"kind", "folder"},
+           {"title", panel.message},
+           {"confirm", panel.confirm},
+           {"startFolder", start_exists ? Json(*panel.start) : Json()}})) {
+    if (answer->is_string()) return std::optional<std::string>(answer->get<std::string>());
+    return std::optional<std::string>();
+  }
+  // GTK's folder chooser has no message line, so the message is its title.
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      panel.message.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+      GTK_RESPONSE_CANCEL, panel.confirm.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, FALSE);
+  gtk_file_chooser_set_create_folders(chooser, TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  if (start_exists) gtk_file_chooser_set_current_folder(chooser, panel.start->c_str());
+  Result<std::optional<std::string>> out = std::optional<std::string>();
+  if (run_modal(dialog)) {
+    gchar* path = gtk_file_chooser_get_filename(chooser);
+    if (path) {
+      out = std::optional<std::string>(take_string(path));
+    } else {
+      out = fail("the panel returned no folder");
+    }
+  }
+  gtk_widget_destroy(dialog);
+  return out;
+}
+
+}  // namespace tarvo

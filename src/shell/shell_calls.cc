@@ -1,0 +1,153 @@
+#include "shell/shell_calls.h"
+
+#include <thread>
+
+#include "shell/dialogs.h"
+#include "shell/opener.h"
+#include "shell/test_seams.h"
+#include "shell/window.h"
+
+namespace tarvo {
+namespace {
+
+Response answered(Json value) {
+  Response r;
+  r.reply = std::move(value);
+  return r;
+}
+
+Response rejected(CallStatus status, std::string error) {
+  Response r;
+  r.status = status;
+  r.error = std::move(error);
+  return r;
+}
+
+Response bad_args(std::string_view name, const std::string& why) {
+  return rejected(CallStatus::BadArguments, "invalid args for command " + std::string(name) + ": " + why);
+}
+
+Response from_status(const Status& s) {
+  return s.ok() ? answered(nullptr) : rejected(CallStatus::Failed, s.error());
+}
+
+// Runs `work` (which waits on the desktop) off the main thread; the answer
+// comes back through `done`.
+void off_main(Window& w, std::function<Response()> work, std::function<void(Response)> done) {
+  auto task = [work = std::move(work), done = std::move(done)] { done(work()); };
+  if (WorkerPool* pool = w.pool()) {
+    pool->post(std::move(task));
+  } else {
+    std::thread(std::move(task)).detach();
+  }
+}
+
+#ifdef TARVO_TEST_BUILD
+// The seams of a test build: prepared dialog answers, the dialogs shown, a
+// drop as the desktop delivers it, events from a worker thread, and a print
+// to a PDF file.
+bool test_call(Window& w, std::string_view name, const Json& args,
+               std::function<void(Response)>& done) {
+  JsonReader r(args, "arguments");
+  if (name == "shell:test_prepare_dialogs") {
+    const Json& answers = r.value("answers");
+    if (!r.ok() || !answers.is_array()) {
+      done(bad_args(name, "answers: expected a list"));
+    } else {
+      test_seams::prepare_dialog_answers(answers);
+      done(answered(nullptr));
+    }
+    return true;
+  }
+  if (name == "shell:test_dialogs") {
+    done(answered(test_seams::dialogs_shown()));
+    return true;
+  }
+  if (name == "shell:test_drop") {
+    const Json& paths = r.value("paths");
+    const Json& x = r.value("x");
+    const Json& y = r.value("y");
+    if (!r.ok() || !paths.is_array() || !x.is_number() || !y.is_number() || !w.drop_target()) {
+      done(bad_args(name, "expected paths, x and y"));
+      return true;
+    }
+    auto list = paths.get<std::vector<std::string>>();
+    DropTarget* t = w.drop_target();
+    t->entered(list, x.get<double>(), y.get<double>());
+    t->moved(x.get<double>() + 1, y.get<double>() + 1);
+    t->dropped(list, x.get<double>() + 1, y.get<double>() + 1);
+    done(answered(nullptr));
+    return true;
+  }
+  if (name == "shell:test_emit") {
+    std::string event = r.text("event");
+    const Json& payloads = r.value("payloads");
+    if (!r.ok() || !payloads.is_array()) {
+      done(bad_args(name, "expected event and payloads"));
+      return true;
+    }
+    off_main(
+        w,
+        [&w, event, payloads] {
+          for (const Json& p : payloads) w.emit(event, p);
+          return answered(nullptr);
+        },
+        std::move(done));
+    return true;
+  }
+  if (name == "shell:test_print_to") {
+    std::string path = r.text("path");
+    if (!r.ok()) {
+      done(bad_args(name, r.error()));
+    } else {
+      test_seams::print_next_to(path);
+      done(answered(nullptr));
+    }
+    return true;
+  }
+  return false;
+}
+#endif
+
+}  // namespace
+
+void dispatch_shell_call(Window& w, std::string_view name, const Json& args,
+                         std::function<void(Response)> done) {
+  if (!args.is_object()) {
+    done(bad_args(name, "expected a JSON object"));
+    return;
+  }
+  if (name == "shell:open") {
+    Result<OpenDialog> d = read_open_dialog(args);
+    if (!d.ok()) return done(bad_args(name, d.error()));
+    std::vector<std::string> paths = run_open_dialog(w.gtk_window(), *d);
+    if (paths.empty()) return done(answered(nullptr));
+    if (d->multiple) return done(answered(paths));
+    return done(answered(paths.front()));
+  }
+  if (name == "shell:save") {
+    Result<SaveDialog> d = read_save_dialog(args);
+    if (!d.ok()) return done(bad_args(name, d.error()));
+    std::optional<std::string> path = run_save_dialog(w.gtk_window(), *d);
+    return done(path ? answered(*path) : answered(nullptr));
+  }
+  if (name == "shell:reveal" || name == "shell:open_url") {
+    bool reveal = name == "shell:reveal";
+    JsonReader r(args, "arguments");
+    std::string target = r.text(reveal ? "path" : "url");
+    if (!r.ok()) return done(bad_args(name, r.error()));
+    off_main(
+        w,
+        [reveal, target] {
+          return from_status(reveal ? reveal_in_file_manager(target) : open_in_browser(target));
+        },
+        std::move(done));
+    return;
+  }
+#ifdef TARVO_TEST_BUILD
+  if (test_call(w, name, args, done)) return;
+#endif
+  done(rejected(CallStatus::NotFound, "command " + std::string(name) + " not found"));
+}
+
+}  // namespace tarvo

@@ -1,0 +1,374 @@
+#include "shell/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/assets.h"
+#include "shell/build_settings.h"
+#include "shell/dialogs.h"
+#include "shell/opener.h"
+#include "shell/shell_calls.h"
+#include "shell/test_seams.h"
+#include "shell/window_icon.h"
+
+namespace tarvo {
+namespace {
+
+void respond(WebKitURISchemeRequest* request, int status, const char* mime, GBytes* body) {
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, mime);
+  // The headers replace the response's own, the content type included.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", mime);
+  soup_message_headers_append(headers, "Content-Security-Policy", build::kContentSecurityPolicy);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes it
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(body);
+}
+
+void respond_text(WebKitURISchemeRequest* request, int status, const std::string& text) {
+  respond(request, status, "text/plain; charset=utf-8", g_bytes_new(text.data(), text.size()));
+}
+
+int status_of(CallStatus s) {
+  switch (s) {
+    case CallStatus::Answered: return 200;
+    case CallStatus::Failed: return 500;
+    case CallStatus::NotFound: return 404;
+    case CallStatus::BadArguments: return 400;
+  }
+  return 500;
+}
+
+void respond_call(WebKitURISchemeRequest* request, Response r) {
+  if (r.status != CallStatus::Answered) {
+    respond_text(request, status_of(r.status), r.error);
+    return;
+  }
+  if (Bytes* bytes = std::get_if<Bytes>(&r.reply)) {
+    auto* owned = new Bytes(std::move(*bytes));
+    GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                              [](gpointer p) { delete static_cast<Bytes*>(p); },
+                                              owned);
+    respond(request, 200, "application/octet-stream", body);
+    return;
+  }
+  std::string json = std::get<Json>(r.reply).dump(-1, ' ', false, Json::error_handler_t::replace);
+  respond(request, 200, "application/json", g_bytes_new(json.data(), json.size()));
+}
+
+// The whole request body; POST bodies are held in memory by the web view.
+std::string read_body(WebKitURISchemeRequest* request) {
+  std::string out;
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) return out;
+  char buf[16384];
+  for (;;) {
+    gssize n = g_input_stream_read(body, buf, sizeof buf, nullptr, nullptr);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  g_object_unref(body);
+  return out;
+}
+
+std::string unescape(const std::string& s) {
+  gchar* u = g_uri_unescape_string(s.c_str(), nullptr);
+  std::string out = u ? u : "";
+  g_free(u);
+  return out;
+}
+
+bool is_own_page(const char* uri) {
+  std::string prefix = std::string(build::kScheme) + "://" + std::string(build::kHost) + "/";
+  return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
+}
+
+// Keeps the web view on the embedded page: links to the web open in the
+// browser, everything else (a file, another scheme) is ignored.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer self) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_page(uri)) return FALSE;
+  if (uri && webkit_navigation_action_is_user_gesture(action)) {
+    Status s = static_cast<Window*>(self)->open_url(uri);
+    if (!s.ok()) std::fprintf(stderr, "tarvo: %s\n", s.error().c_str());
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// Removes navigation from the page's context menu: going back or reloading
+// would lose the page's state. Test builds keep "Inspect Element".
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  for (GList* i = items; i; i = i->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(i->data);
+    switch (webkit_context_menu_item_get_stock_action(item)) {
+      case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+      case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+      case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+      case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+      case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+      case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+        webkit_context_menu_remove(menu, item);
+        break;
+      default:
+        break;
+    }
+  }
+  g_list_free(items);
+  return FALSE;
+}
+
+// A crashed page process leaves a blank window; start the page again.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+  std::fprintf(stderr, "tarvo: the page's process ended; reloading the page\n");
+  webkit_web_view_load_uri(view, build::kStartPage);
+}
+
+#ifdef TARVO_TEST_BUILD
+// A test build started by WebKitWebDriver drives the window's one web view.
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self) {
+  return static_cast<Window*>(self)->web_view();
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, build::kProductName.data());
+  webkit_application_info_set_version(info, 0, 5, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
+}
+
+// For the start-up benchmark (TARVO_TEST_REPORT_PAINT=1): prints "painted"
+// on standard output once the page's first frame is on screen.
+void report_first_paint(WebKitUserContentManager* content) {
+  const char* mode = std::getenv("TARVO_TEST_REPORT_PAINT");
+  if (!mode || !*mode) return;
+  webkit_user_content_manager_register_script_message_handler(content, "tarvoPainted");
+  g_signal_connect(content, "script-message-received::tarvoPainted",
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
+                     std::printf("painted\n");
+                     std::fflush(stdout);
+                   }),
+                   nullptr);
+  WebKitUserScript* script = webkit_user_script_new(
+      "requestAnimationFrame(() => requestAnimationFrame(() =>"
+      " webkit.messageHandlers.tarvoPainted.postMessage(0)))",
+      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr,
+      nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+#endif
+
+}  // namespace
+
+Window::Window() {
+  if constexpr (build::kTestBuild) {
+    if (const char* dir = std::getenv("TARVO_DEV_UI"); dir && *dir) dev_ui_ = dir;
+  }
+}
+
+Window::~Window() {
+  shut();
+  drop_.reset();
+  if (window_) gtk_widget_destroy(window_);
+  if (context_) g_object_unref(context_);
+}
+
+void Window::serve(const Registry& registry, WorkerPool& pool) {
+  registry_ = &registry;
+  pool_ = &pool;
+}
+
+void Window::shut() { queue_.close(); }
+
+void Window::present(GtkApplication* app, bool for_automation) {
+  if (!window_) build(app, for_automation);
+  gtk_window_present(GTK_WINDOW(window_));
+}
+
+void Window::build(GtkApplication* app, bool for_automation) {
+  // Ephemeral: the page keeps nothing of its own on disk.
+  context_ = webkit_web_context_new_ephemeral();
+  webkit_web_context_register_uri_scheme(context_, build::kScheme, on_scheme_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, build::kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, build::kScheme);
+#ifdef TARVO_TEST_BUILD
+  if (for_automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+#endif
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+#ifdef TARVO_TEST_BUILD
+  report_first_paint(content);
+#endif
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                       "user-content-manager", content,
+                                       "is-controlled-by-automation", for_automation, nullptr));
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, build::kTestBuild);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, build::kTestBuild);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  if (!build::kTestBuild) g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  drop_ = std::make_unique<DropTarget>(
+      GTK_WIDGET(view_), [this](std::string_view event, const Json& payload) { emit(event, payload); });
+
+  window_ = gtk_application_window_new(app);
+  GtkWindow* w = GTK_WINDOW(window_);
+  gtk_window_set_title(w, build::kWindowTitle);
+  gtk_window_set_default_size(w, build::kWindowWidth, build::kWindowHeight);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), build::kWindowMinWidth, build::kWindowMinHeight);
+  set_window_icon(w);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show_all(window_);
+  if (!for_automation) webkit_web_view_load_uri(view_, build::kStartPage);
+}
+
+void Window::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+  auto* w = static_cast<Window*>(self);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!is_own_page(uri)) {
+    respond_text(request, 404, "not found");
+    return;
+  }
+  std::string rest = uri + std::strlen(build::kScheme) + 3 + build::kHost.size() + 1;
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  rest = unescape(rest);
+  if (rest.starts_with("ipc/")) {
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    // Only the transport's POST calls a command: a picture or link that
+    // points here cannot.
+    if (!method || std::strcmp(method, "POST") != 0) {
+      respond_text(request, 405, "commands are called with POST");
+      return;
+    }
+    w->serve_call(request, rest.substr(4));
+    return;
+  }
+  w->serve_asset(request, rest.empty() ? "index.html" : rest);
+}
+
+void Window::serve_asset(WebKitURISchemeRequest* request, const std::string& path) {
+  std::optional<Asset> asset = find_asset(path, dev_ui_ ? &*dev_ui_ : nullptr);
+  if (!asset) {
+    respond_text(request, 404, "not found: " + path);
+    return;
+  }
+  auto* owned = new std::string(std::move(asset->bytes));
+  GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                            [](gpointer p) { delete static_cast<std::string*>(p); },
+                                            owned);
+  respond(request, 200, asset->mime.c_str(), body);
+}
+
+void Window::serve_call(WebKitURISchemeRequest* request, const std::string& name) {
+  std::string body = read_body(request);
+  Json args = Json::parse(body.empty() ? "{}" : body, nullptr, false);
+  if (args.is_discarded()) {
+    respond_text(request, 400, "invalid args for command " + name + ": not JSON");
+    return;
+  }
+  // The answer may come from a worker thread; it reaches the page through
+  // the main queue, behind any event the command emitted before answering.
+  g_object_ref(request);
+  auto done = [this, request](Response r) {
+    queue_.post([request, r = std::move(r)]() mutable {
+      respond_call(request, std::move(r));
+      g_object_unref(request);
+    });
+  };
+  if (name.starts_with(kShellCallPrefix)) {
+    dispatch_shell_call(*this, name, args, std::move(done));
+  } else if (registry_) {
+    registry_->dispatch(name, args, std::move(done));
+  } else {
+    done(Response{CallStatus::Failed, Json(), "the application is still starting"});
+  }
+}
+
+void Window::emit(std::string_view event, const Json& payload) {
+  // ensure_ascii keeps the script plain ASCII whatever the texts hold.
+  std::string script = "window.__tarvoEvent&&window.__tarvoEvent(" +
+                       Json(std::string(event)).dump(-1, ' ', true, Json::error_handler_t::replace) +
+                       "," + payload.dump(-1, ' ', true, Json::error_handler_t::replace) + ")";
+  queue_.post([this, script = std::move(script)] {
+    if (!view_) return;
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+void Window::run_on_main(std::function<void()> work) { queue_.run_and_wait(std::move(work)); }
+
+Result<std::optional<std::string>> Window::choose_folder(const FolderPanel& panel) {
+  return run_folder_panel(gtk_window(), panel);
+}
+
+Status Window::print_page() {
+  if (!view_) return fail("print: the window is not open");
+  WebKitPrintOperation* op = webkit_print_operation_new(view_);
+  struct Outcome {
+    bool finished = false;
+    std::string error;
+  } outcome;
+  g_signal_connect(op, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* e, gpointer o) {
+                     static_cast<Outcome*>(o)->error = e ? e->message : "printing failed";
+                   }),
+                   &outcome);
+  g_signal_connect(op, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer o) {
+                     static_cast<Outcome*>(o)->finished = true;
+                   }),
+                   &outcome);
+  if (std::optional<std::string> pdf = test_seams::take_print_target()) {
+    GtkPrintSettings* s = gtk_print_settings_new();
+    gtk_print_settings_set_printer(s, "Print to File");
+    gtk_print_settings_set(s, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gchar* uri = g_filename_to_uri(pdf->c_str(), nullptr, nullptr);
+    gtk_print_settings_set(s, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    webkit_print_operation_set_print_settings(op, s);
+    g_object_unref(s);
+    webkit_print_operation_print(op);
+  } else if (webkit_print_operation_run_dialog(op, gtk_window()) ==
+             WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
+    g_object_unref(op);
+    return ok_status();
+  }
+  // The page is laid out and sent to the printer after the dialog closes;
+  // wait for that so a refusal reaches the caller.
+  while (!outcome.finished) g_main_context_iteration(nullptr, TRUE);
+  g_object_unref(op);
+  if (!outcome.error.empty()) return fail("print: " + outcome.error);
+  return ok_status();
+}
+
+Status Window::open_url(std::string_view url) { return open_in_browser(url); }
+
+Status Window::reveal(std::string_view path) { return reveal_in_file_manager(path); }
+
+}  // namespace tarvo

@@ -1,0 +1,64 @@
+// Tarvo's one window: a GTK window holding the web view that shows the
+// embedded page, and the Shell the application core talks to.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/registry.h"
+#include "app/shell.h"
+#include "shell/drag_drop.h"
+#include "shell/main_queue.h"
+
+namespace tarvo {
+
+class Window : public Shell {
+ public:
+  Window();
+  ~Window() override;
+
+  // Where the page's calls go; set once the setup step has run.
+  void serve(const Registry& registry, WorkerPool& pool);
+
+  // Creates the window on first use (without loading a page when
+  // `for_automation`, where the driver navigates) and brings it to the front.
+  void present(GtkApplication* app, bool for_automation = false);
+
+  // Ends event delivery; called when the main loop has ended.
+  void shut();
+
+  WebKitWebView* web_view() const { return view_; }
+  GtkWindow* gtk_window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
+  DropTarget* drop_target() const { return drop_.get(); }
+  MainQueue& main_queue() { return queue_; }
+  WorkerPool* pool() const { return pool_; }
+
+  // Shell
+  void emit(std::string_view event, const Json& payload) override;
+  void run_on_main(std::function<void()> work) override;
+  Result<std::optional<std::string>> choose_folder(const FolderPanel& panel) override;
+  Status print_page() override;
+  Status open_url(std::string_view url) override;
+  Status reveal(std::string_view path) override;
+
+ private:
+  void build(GtkApplication* app, bool for_automation);
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  void serve_asset(WebKitURISchemeRequest* request, const std::string& path);
+  void serve_call(WebKitURISchemeRequest* request, const std::string& name);
+
+  MainQueue queue_;
+  const Registry* registry_ = nullptr;
+  WorkerPool* pool_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::unique_ptr<DropTarget> drop_;
+  std::optional<std::string> dev_ui_;  // a page folder served from disk (test builds)
+};
+
+}  // namespace tarvo

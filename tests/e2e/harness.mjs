@@ -1,0 +1,183 @@
+// Runs the real window (tarvo-test) under its own Xvfb display and D-Bus
+// session bus, driven through WebKitWebDriver's HTTP API with plain fetch.
+// Everything started here is stopped by stop(), also when a test fails.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+const root = resolve(import.meta.dirname, '..', '..');
+export const build = process.env.TARVO_BUILD_DIR ?? join(root, 'build');
+export const tarvoBin = join(build, 'src', 'shell', 'tarvo-test');
+export const cliBin = join(build, 'src', 'tarvo-cli');
+export const shotsDir = join(build, 'e2e-shots');
+
+const children = [];
+process.on('exit', () => children.forEach((c) => c.kill('SIGKILL')));
+
+function start(cmd, args, options = {}) {
+  const child = spawn(cmd, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+  children.push(child);
+  child.stderr?.on('data', (d) => { if (process.env.TARVO_E2E_VERBOSE) process.stderr.write(d); });
+  return child;
+}
+
+// The first line a child writes on `stream`.
+function firstLine(stream) {
+  return new Promise((res, rej) => {
+    let text = '';
+    stream.on('data', (d) => {
+      text += d;
+      const nl = text.indexOf('\n');
+      if (nl >= 0) res(text.slice(0, nl).trim());
+    });
+    stream.on('end', () => rej(new Error('ended before answering: ' + text)));
+  });
+}
+
+function freePort() {
+  return new Promise((res) => {
+    const s = createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => res(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A folder for the session: per-user folders, a fake browser and file
+// manager that write what they were asked to open into launched.txt.
+function makeHome() {
+  const home = mkdtempSync(join(tmpdir(), 'tarvo-e2e-'));
+  for (const d of ['config', 'data/applications', 'cache', 'runtime', 'files']) {
+    mkdirSync(join(home, d), { recursive: true });
+  }
+  chmodSync(join(home, 'runtime'), 0o700);
+  const recorder = join(home, 'record-launch');
+  writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${join(home, 'launched.txt')}'\n`);
+  chmodSync(recorder, 0o755);
+  for (const [name, mime] of [['fake-browser', 'x-scheme-handler/https;x-scheme-handler/http;'],
+                              ['fake-files', 'inode/directory;']]) {
+    writeFileSync(join(home, 'data/applications', `${name}.desktop`),
+      `[Desktop Entry]\nType=Application\nName=${name}\nExec=${recorder} %u\nMimeType=${mime}\n`);
+  }
+  writeFileSync(join(home, 'config', 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n' +
+    'x-scheme-handler/http=fake-browser.desktop\ninode/directory=fake-files.desktop\n');
+  return home;
+}
+
+export class Harness {
+  async start() {
+    this.home = makeHome();
+    const xvfb = start('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    const display = ':' + await firstLine(xvfb.stdio[3]);
+    const bus = start('dbus-daemon', ['--session', '--nofork', '--print-address=1']);
+    const address = await firstLine(bus.stdout);
+    this.env = {
+      PATH: process.env.PATH,
+      HOME: this.home,
+      DISPLAY: display,
+      GDK_BACKEND: 'x11',
+      DBUS_SESSION_BUS_ADDRESS: address,
+      XDG_CONFIG_HOME: join(this.home, 'config'),
+      XDG_DATA_HOME: join(this.home, 'data'),
+      XDG_CACHE_HOME: join(this.home, 'cache'),
+      XDG_RUNTIME_DIR: join(this.home, 'runtime'),
+      XDG_DATA_DIRS: '/usr/local/share:/usr/share',
+      NO_AT_BRIDGE: '1',
+      LIBGL_ALWAYS_SOFTWARE: '1',
+    };
+    this.port = await freePort();
+    this.driver = start('WebKitWebDriver', [`--port=${this.port}`], { env: this.env });
+    this.base = `http://127.0.0.1:${this.port}`;
+    for (let i = 0; ; i++) {
+      try {
+        const r = await fetch(`${this.base}/status`);
+        if ((await r.json()).value?.ready) break;
+      } catch {}
+      if (i > 100) throw new Error('WebKitWebDriver did not start');
+      await sleep(100);
+    }
+    const session = await this.wd('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
+        binary: tarvoBin, args: ['--automation'] } } },
+    });
+    this.session = session.sessionId;
+  }
+
+  // One WebDriver command; answers its value, throws its error.
+  async wd(method, path, body) {
+    const r = await fetch(this.base + path, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await r.json();
+    if (!r.ok) throw new Error(`${method} ${path}: ${json.value?.error}: ${json.value?.message}`);
+    return json.value;
+  }
+
+  cmd(method, path, body) {
+    return this.wd(method, `/session/${this.session}${path}`, body);
+  }
+
+  open(page) {
+    return this.cmd('POST', '/url', { url: `tarvo://app/${page}` });
+  }
+
+  // Runs `body` (an async function's body) in the page; answers its value.
+  run(body, ...args) {
+    return this.cmd('POST', '/execute/async', {
+      script: `const done = arguments[arguments.length - 1];
+               (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1))
+                 .then((v) => done({ ok: v === undefined ? null : v }),
+                       (e) => done({ rejected: typeof e === 'string' ? e : String(e) }));`,
+      args,
+    });
+  }
+
+  // Polls `body` until it answers something truthy.
+  async until(body, ms = 10000) {
+    const end = Date.now() + ms;
+    for (;;) {
+      const v = (await this.run(body)).ok;
+      if (v) return v;
+      if (Date.now() > end) throw new Error('timed out waiting for: ' + body);
+      await sleep(50);
+    }
+  }
+
+  // Saves a PNG of the page as the window shows it.
+  async screenshot(name) {
+    mkdirSync(shotsDir, { recursive: true });
+    const png = Buffer.from(await this.cmd('GET', '/screenshot'), 'base64');
+    const file = join(shotsDir, `${name}.png`);
+    writeFileSync(file, png);
+    return file;
+  }
+
+  // Runs another tarvo-test process in the same desktop session.
+  launch(args) {
+    return new Promise((res) => {
+      const child = start(tarvoBin, args, { env: this.env });
+      let out = '';
+      child.stdout.on('data', (d) => { out += d; });
+      child.stderr.on('data', (d) => { out += d; });
+      child.on('exit', (code) => res({ code, out }));
+    });
+  }
+
+  async stop() {
+    if (this.session) {
+      await this.cmd('DELETE', '').catch(() => {});
+      this.session = undefined;
+    }
+    for (const c of children.splice(0)) c.kill('SIGTERM');
+    if (this.home) rmSync(this.home, { recursive: true, force: true });
+  }
+}
