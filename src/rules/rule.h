@@ -1,0 +1,67 @@
+// The rule text parser: turns a form's wording ("JPG, 20 to 50 KB",
+// «size should not exceed 100kb», «3.5 cm x 4.5 cm at 200 DPI») into the
+// limits it states. It cuts the text into numbers and words (rule_tokens.h),
+// gives each word a kind from a fixed table (rule_words.h) and reads the kinds
+// left to right with a handful of patterns; everything else is ignored.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/records.h"
+#include "engine/result.h"
+
+namespace tarvo {
+
+// The unit of a printed size.
+enum class LengthUnit { Cm, Mm, In };
+
+// "cm", "mm", "in".
+std::string_view length_unit_name(LengthUnit u);
+// How many of the unit make one inch: 2.54, 25.4 or 1.
+double per_inch(LengthUnit u);
+
+// A printed size, kept as the form wrote it.
+struct Length {
+  double width = 0;
+  double height = 0;
+  LengthUnit unit = LengthUnit::Cm;
+  bool operator==(const Length&) const = default;
+};
+
+// What a form's wording says. Sizes are whole KB (1 MB = 1024 KB, 1 KB =
+// 1024 bytes while reading). max_kb is never 0; width and height are set
+// together or not at all.
+struct Rule {
+  std::optional<uint32_t> min_kb;
+  std::optional<uint32_t> max_kb;
+  std::optional<uint32_t> width;
+  std::optional<uint32_t> height;
+  std::optional<OutFormat> format;
+  std::vector<std::string> notes;  // message descriptors, in the order made
+  std::optional<uint32_t> dpi;
+  std::optional<Length> length;
+  bool operator==(const Rule&) const = default;
+};
+
+// {width, height, unit}.
+Json to_json(const Length& l);
+// {minKb, maxKb, width, height, format, notes, dpi, length}, absent as null.
+Json to_json(const Rule& r);
+
+namespace rule {
+
+// Reads any text (empty, odd or not valid UTF-8: invalid bytes count as
+// U+FFFD) in time linear in its length. Fails only with the descriptor
+// rule.nothing, rule.manySizes or rule.floorAboveCeiling {min, max}.
+Result<Rule> parse(std::string_view text);
+
+// The shortest decimal text that reads back as `v`, never in exponent form
+// and without a trailing ".0": "3.5", "35", "0.0000001".
+std::string number_text(double v);
+
+}  // namespace rule
+}  // namespace tarvo
