@@ -71,8 +71,10 @@ function makeHome() {
 }
 
 export class Harness {
-  async start() {
+  // setUp(home), when given, runs on the fresh home before the window starts.
+  async start({ setUp } = {}) {
     this.home = makeHome();
+    setUp?.(this.home);
     const xvfb = start('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
     const display = ':' + await firstLine(xvfb.stdio[3]);
