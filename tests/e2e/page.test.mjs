@@ -2,7 +2,7 @@
 // a pasted rule, dropped files, compressing beside the sources, an upload
 // set, a folder check with its record, the crop frame, and the languages.
 // Screenshots of each view go to build/e2e-shots/page-*.png.
-import { test, before, after } from 'node:test';
+import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync, statSync } from 'node:fs';
@@ -100,8 +100,10 @@ async function drop(paths, selector = 'body') {
   await seam('shell:test_drop', { paths, x: at.x, y: at.y });
 }
 
-async function shot(name) {
-  await value(`window.scrollTo(0, 0)`);
+// A screenshot with `selector` in view (the top of the page when none).
+async function shot(name, selector) {
+  if (selector) await value(`document.querySelector(${q(selector)}).scrollIntoView({ block: 'start' })`);
+  else await value(`window.scrollTo(0, 0)`);
   return h.screenshot(`page-${name}`);
 }
 
@@ -111,6 +113,15 @@ before(async () => {
 });
 
 after(() => h.stop());
+
+// A test that failed with a dialog open must not block the next one.
+beforeEach(() => value(`
+  for (const d of document.querySelectorAll('dialog[open]')) d.dispatchEvent(new Event('cancel', { cancelable: true }));`));
+
+// "Clear list", when there is anything to clear.
+async function clearList() {
+  if (await value(`return !document.getElementById('clear').disabled`)) await click('#clear');
+}
 
 test('a pasted rule sets the target, and three dropped files are compressed beside their sources', async () => {
   await paste('#rule', 'Photo: 200 x 230 pixels, 20-50 kb');
@@ -148,10 +159,11 @@ test('a pasted rule sets the target, and three dropped files are compressed besi
   }
   assert.ok(!existsSync(join(files.dir, 'not-a-photo-tarvo.jpg')));
   await shot('main-en');
+  await shot('results-en', '#results-section');
 });
 
 test('an image opened with Tarvo from the file manager joins the list', async () => {
-  await click('#clear');
+  await clearList();
   const second = await h.launch([files.b, files.broken + '.txt']);
   assert.equal(second.code, 0, second.out);
   await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
@@ -159,7 +171,7 @@ test('an image opened with Tarvo from the file manager joins the list', async ()
 });
 
 test('the crop frame, moved with the keyboard, decides which columns the output keeps', async () => {
-  await click('#clear');
+  await clearList();
   await drop([files.wide]);
   await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
   await click('#results-rows .crop-button');
@@ -200,7 +212,7 @@ test('the signature clean-up is shown before it is used, and Escape declines it'
 });
 
 test('a pasted notice opens an upload set; a slot takes a dropped file, is checked and saved under its name', async () => {
-  await click('#clear');
+  await clearList();
   await paste('#rule', 'Photo: 200 x 230 pixels, 20-50 KB\nSignature: 140 x 60 pixels, 10-20 KB\nThumb impression: 10-20 KB');
   await click('#rule-apply');
   await h.until(`return !document.getElementById('set-section').hidden`);
@@ -220,7 +232,7 @@ test('a pasted notice opens an upload set; a slot takes a dropped file, is check
   const out = join(files.dir, `${name}.jpg`);
   assert.ok(existsSync(out), `${out} written under the slot's name`);
   assert.deepEqual([measure(out).w, measure(out).h], [200, 230]);
-  await shot('upload-set');
+  await shot('upload-set', '#set-section');
   await click('#set-close');
 });
 
@@ -228,6 +240,9 @@ test('a folder check counts passes, failures and unreadable files, and its recor
   await paste('#rule', 'max 100 KB');
   await click('#rule-apply');
   await h.until(`return document.getElementById('maxkb').value === '100'`);
+  // A rule without pixels keeps the boxes; empty them as a user would.
+  await paste('#width', '');
+  await paste('#height', '');
   await seam('shell:test_prepare_dialogs', { answers: [files.folder] });
   await click('#check-folder');
   await h.until(`return document.querySelectorAll('#folder-rows tr').length === 3`, 30000);
@@ -250,7 +265,7 @@ test('a folder check counts passes, failures and unreadable files, and its recor
   await click('#folder-fit');
   await h.until(`return document.querySelectorAll('#results-rows tr').length === 2`);
   assert.equal(await text('#record-note'), 'Files added to the list: 2. Press Compress to fit them.');
-  await shot('folder-check');
+  await shot('folder-check', '#folder-section');
 });
 
 test('choosing Arabic turns the page right to left, and English turns it back', async () => {
