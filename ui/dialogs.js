@@ -34,6 +34,26 @@ class Texts {
   }
 }
 
+// Asks `command` for a picture of `type` and shows it in `img` once decoded.
+// Then calls ready(), or failed(error text) when the call or the decoding
+// fails; neither is called once `current()` is no longer `session` (the
+// dialog closed or opened again).
+function showPicture({ img, command, args, type, session, current, ready, failed }) {
+  invoke(command, args)
+    .then((bytes) => {
+      if (current() !== session) return undefined;
+      session.url = pictureUrl(bytes, type);
+      img.src = session.url;
+      return img.decode();
+    })
+    .then(() => {
+      if (current() === session) ready();
+    })
+    .catch((error) => {
+      if (current() === session) failed(String(error?.message ?? error));
+    });
+}
+
 // ---- Crop ----
 
 const cropTexts = new Texts(['crop-title', 'crop-note']);
@@ -52,26 +72,20 @@ export function openCrop({ path, width, height, focus }) {
     show($('crop-frame'), false);
     img.removeAttribute('src');
     $('crop-dialog').showModal();
-    invoke('preview_image', { path })
-      .then((bytes) => {
-        if (crop !== session) return undefined;
-        session.url = pictureUrl(bytes, 'image/jpeg');
-        img.src = session.url;
-        return img.decode();
-      })
-      .then(() => {
-        if (crop !== session) return;
+    showPicture({
+      img, command: 'preview_image', args: { path }, type: 'image/jpeg', session, current: () => crop,
+      ready: () => {
         session.state = 'ready';
         cropTexts.set('crop-note', null);
         show($('crop-frame'), true);
         layoutCrop(session.start.x, session.start.y);
         $('crop-frame').focus();
-      })
-      .catch((error) => {
-        if (crop !== session) return;
+      },
+      failed: (error) => {
         session.state = 'failed';
-        cropTexts.set('crop-note', { key: 'crop.failed', args: { error: String(error?.message ?? error) } });
-      });
+        cropTexts.set('crop-note', { key: 'crop.failed', args: { error } });
+      },
+    });
   });
 }
 
@@ -180,23 +194,16 @@ export function openCompare({ input, output, width, height, focus }) {
   show(img, false);
   img.removeAttribute('src');
   $('compare-dialog').showModal();
-  invoke('compare_image', { input, output, focus: focus ?? null })
-    .then((bytes) => {
-      if (compare !== session) return undefined;
-      session.url = pictureUrl(bytes, 'image/png');
-      img.src = session.url;
-      return img.decode();
-    })
-    .then(() => {
-      if (compare !== session) return;
+  showPicture({
+    img, command: 'compare_image', args: { input, output, focus: focus ?? null }, type: 'image/png',
+    session, current: () => compare,
+    ready: () => {
       compareTexts.set('compare-img', { key: 'compare.alt', args: { name } });
       show(img, true);
       compareTexts.set('compare-note', null);
-    })
-    .catch((error) => {
-      if (compare !== session) return;
-      compareTexts.set('compare-note', { key: 'compare.failed', args: { error: String(error?.message ?? error) } });
-    });
+    },
+    failed: (error) => compareTexts.set('compare-note', { key: 'compare.failed', args: { error } }),
+  });
 }
 
 function closeCompare() {
@@ -235,25 +242,17 @@ export function confirmSignature(path) {
     img.removeAttribute('src');
     $('signature-use').disabled = true;
     $('signature-dialog').showModal();
-    invoke('signature_preview', { path })
-      .then((bytes) => {
-        if (signature !== session) return undefined;
-        session.url = pictureUrl(bytes, 'image/png');
-        img.src = session.url;
-        return img.decode();
-      })
-      .then(() => {
-        if (signature !== session) return;
+    showPicture({
+      img, command: 'signature_preview', args: { path }, type: 'image/png', session, current: () => signature,
+      ready: () => {
         signatureTexts.set('signature-img', { key: 'signature.alt', args: { name } });
         show(img, true);
         signatureTexts.set('signature-note', null);
         $('signature-use').disabled = false;
         $('signature-use').focus();
-      })
-      .catch((error) => {
-        if (signature !== session) return;
-        signatureTexts.set('signature-note', { key: 'signature.failed', args: { error: String(error?.message ?? error) } });
-      });
+      },
+      failed: (error) => signatureTexts.set('signature-note', { key: 'signature.failed', args: { error } }),
+    });
   });
 }
 

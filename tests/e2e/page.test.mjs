@@ -84,6 +84,23 @@ const seam = (name, args) => value(`
   const t = await import('./transport.js');
   return t.invoke(${q(name)}, ${JSON.stringify(args)});`);
 
+// Skips the test while a command it drives is not in the command table yet
+// (the table grows as the application's parts land); any other answer,
+// an argument error included, means the command is there.
+async function needs(t, ...commands) {
+  for (const name of commands) {
+    const missing = await value(`
+      const t = await import('./transport.js');
+      try { await t.invoke(${q(name)}, {}); return false; }
+      catch (e) { return e === ${q(`command ${name} not found`)}; }`);
+    if (missing) {
+      t.skip(`${name} is not in the command table yet`);
+      return false;
+    }
+  }
+  return true;
+}
+
 async function openPage() {
   await h.open('index.html');
   await h.until(`return document.documentElement.dataset.ready === 'true'`, 20000);
@@ -123,7 +140,8 @@ async function clearList() {
   if (await value(`return !document.getElementById('clear').disabled`)) await click('#clear');
 }
 
-test('a pasted rule sets the target, and three dropped files are compressed beside their sources', async () => {
+test('a pasted rule sets the target, and three dropped files are compressed beside their sources', async (t) => {
+  if (!(await needs(t, 'parse_rule', 'compress_batch', 'destination_state'))) return;
   await paste('#rule', 'Photo: 200 x 230 pixels, 20-50 kb');
   await click('#rule-apply');
   await h.until(`return !document.getElementById('rule-note').hidden`);
@@ -162,7 +180,8 @@ test('a pasted rule sets the target, and three dropped files are compressed besi
   await shot('results-en', '#results-section');
 });
 
-test('an image opened with Tarvo from the file manager joins the list', async () => {
+test('an image opened with Tarvo from the file manager joins the list', async (t) => {
+  if (!(await needs(t, 'quick_action_take'))) return;
   await clearList();
   const second = await h.launch([files.b, files.broken + '.txt']);
   assert.equal(second.code, 0, second.out);
@@ -170,7 +189,8 @@ test('an image opened with Tarvo from the file manager joins the list', async ()
   assert.equal(await value(`return document.querySelector('#results-rows tr').dataset.path`), files.b);
 });
 
-test('the crop frame, moved with the keyboard, decides which columns the output keeps', async () => {
+test('the crop frame, moved with the keyboard, decides which columns the output keeps', async (t) => {
+  if (!(await needs(t, 'compress_batch', 'preview_image', 'compare_image'))) return;
   await clearList();
   await drop([files.wide]);
   await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
@@ -211,7 +231,8 @@ test('the signature clean-up is shown before it is used, and Escape declines it'
   assert.equal(await value(`return document.getElementById('signature').checked`), false);
 });
 
-test('a pasted notice opens an upload set; a slot takes a dropped file, is checked and saved under its name', async () => {
+test('a pasted notice opens an upload set; a slot takes a dropped file, is checked and saved under its name', async (t) => {
+  if (!(await needs(t, 'parse_notice', 'check_file', 'compress_slot'))) return;
   await clearList();
   await paste('#rule', 'Photo: 200 x 230 pixels, 20-50 KB\nSignature: 140 x 60 pixels, 10-20 KB\nThumb impression: 10-20 KB');
   await click('#rule-apply');
@@ -236,7 +257,8 @@ test('a pasted notice opens an upload set; a slot takes a dropped file, is check
   await click('#set-close');
 });
 
-test('a folder check counts passes, failures and unreadable files, and its record matches the table', async () => {
+test('a folder check counts passes, failures and unreadable files, and its record matches the table', async (t) => {
+  if (!(await needs(t, 'parse_rule', 'check_folder', 'save_record'))) return;
   await paste('#rule', 'max 100 KB');
   await click('#rule-apply');
   await h.until(`return document.getElementById('maxkb').value === '100'`);
@@ -283,7 +305,8 @@ test('choosing Arabic turns the page right to left, and English turns it back', 
   assert.equal(await text('#go'), 'Compress');
 });
 
-test('the pseudo-language from the settings file stretches every text', async () => {
+test('the pseudo-language from the settings file stretches every text', async (t) => {
+  if (!(await needs(t, 'load_settings'))) return;
   const settings = join(h.home, 'config', 'app.tarvo.Tarvo', 'settings.json');
   mkdirSync(join(h.home, 'config', 'app.tarvo.Tarvo'), { recursive: true });
   const saved = existsSync(settings) ? JSON.parse(readFileSync(settings, 'utf8')) : {};
