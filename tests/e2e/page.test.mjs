@@ -221,6 +221,9 @@ test('the crop frame, moved with the keyboard, decides which columns the output 
 });
 
 test('the signature clean-up is shown before it is used, and Escape declines it', async () => {
+  await clearList();
+  await drop([files.a]);
+  await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
   await click('#signature');
   await h.until(`return document.getElementById('signature-dialog').open`);
   await h.until(`return !document.getElementById('signature-img').hidden
