@@ -1,0 +1,327 @@
+// End-to-end tests of the page in the real window, as a user works with it:
+// a pasted rule, dropped files, compressing beside the sources, an upload
+// set, a folder check with its record, the crop frame, and the languages.
+// Screenshots of each view go to build/e2e-shots/page-*.png.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, writeFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { Harness } from './harness.mjs';
+
+const h = new Harness();
+let files;
+
+// Small generated pictures, made with ImageMagick.
+function picture(path, ...args) {
+  execFileSync('convert', [...args, path]);
+  return path;
+}
+
+// Width, height and the mean of each channel (0 to 1) of an image file.
+function measure(path) {
+  const out = execFileSync('convert', [path, '-format', '%w %h %[fx:mean.r] %[fx:mean.g] %[fx:mean.b]', 'info:']).toString();
+  const [w, h_, r, g, b] = out.trim().split(' ').map(Number);
+  return { w, h: h_, r, g, b };
+}
+
+function makeFixtures(home) {
+  const dir = join(home, 'files');
+  const f = {
+    dir,
+    a: picture(join(dir, 'holiday.jpg'), '-seed', '3', '-size', '1600x1200', 'plasma:'),
+    b: picture(join(dir, 'portrait.png'), '-seed', '4', '-size', '900x1200', 'plasma:'),
+    broken: join(dir, 'not-a-photo.jpg'),
+    wide: picture(join(dir, 'stripes.png'), '-size', '300x300', 'xc:red', 'xc:lime', 'xc:blue', '+append'),
+    folder: join(home, 'check-me'),
+  };
+  writeFileSync(f.broken, 'these are words, not pixels\n');
+  mkdirSync(f.folder);
+  picture(join(f.folder, 'small.jpg'), '-seed', '5', '-size', '240x180', 'plasma:', '-quality', '80');
+  picture(join(f.folder, 'large.png'), '-seed', '6', '-size', '1400x1000', 'plasma:');
+  writeFileSync(join(f.folder, 'broken.jpg'), 'nothing to see');
+  return f;
+}
+
+// ---- Driving the page ----
+
+const q = (selector) => JSON.stringify(selector);
+
+async function find(selector) {
+  const el = await h.cmd('POST', '/element', { using: 'css selector', value: selector });
+  return Object.values(el)[0];
+}
+
+// A real click through the driver, as the pointer would.
+async function click(selector) {
+  await h.cmd('POST', `/element/${await find(selector)}/click`, {});
+}
+
+// Presses keys together on the focused element, as a keyboard does
+// (WebDriver key codes: Shift \uE008, Left \uE012, Escape \uE00C).
+async function press(...codes) {
+  const down = codes.map((value) => ({ type: 'keyDown', value }));
+  const up = codes.reverse().map((value) => ({ type: 'keyUp', value }));
+  await h.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }] });
+}
+
+async function value(js) {
+  const r = await h.run(js);
+  if ('rejected' in r) throw new Error(r.rejected);
+  return r.ok;
+}
+
+const text = (selector) => value(`return document.querySelector(${q(selector)})?.textContent ?? null`);
+
+// Pastes into a text box as a paste does: the whole text at once.
+const paste = (selector, content) => value(`
+  const box = document.querySelector(${q(selector)});
+  box.focus(); box.value = ${JSON.stringify(content)};
+  box.dispatchEvent(new Event('input', { bubbles: true }));`);
+
+// A call to the window's test seams (prepared dialog answers, drops).
+const seam = (name, args) => value(`
+  const t = await import('./transport.js');
+  return t.invoke(${q(name)}, ${JSON.stringify(args)});`);
+
+// Skips the test while a command it drives is not in the command table yet
+// (the table grows as the application's parts land); any other answer,
+// an argument error included, means the command is there.
+async function needs(t, ...commands) {
+  for (const name of commands) {
+    const missing = await value(`
+      const t = await import('./transport.js');
+      try { await t.invoke(${q(name)}, {}); return false; }
+      catch (e) { return e === ${q(`command ${name} not found`)}; }`);
+    if (missing) {
+      t.skip(`${name} is not in the command table yet`);
+      return false;
+    }
+  }
+  return true;
+}
+
+async function openPage() {
+  await h.open('index.html');
+  await h.until(`return document.documentElement.dataset.ready === 'true'`, 20000);
+}
+
+// Drops files on the window at the centre of `selector` (the page body when
+// none), in physical pixels.
+async function drop(paths, selector = 'body') {
+  const at = await value(`
+    const el = document.querySelector(${q(selector)});
+    el.scrollIntoView({ block: 'center' });
+    const r = el.getBoundingClientRect(), k = devicePixelRatio;
+    return { x: (r.left + r.width / 2) * k, y: (r.top + Math.min(r.height / 2, 40)) * k };`);
+  await seam('shell:test_drop', { paths, x: at.x, y: at.y });
+}
+
+// A screenshot with `selector` in view (the top of the page when none).
+async function shot(name, selector) {
+  if (selector) await value(`document.querySelector(${q(selector)}).scrollIntoView({ block: 'start' })`);
+  else await value(`window.scrollTo(0, 0)`);
+  return h.screenshot(`page-${name}`);
+}
+
+before(async () => {
+  await h.start({ setUp: (home) => { files = makeFixtures(home); } });
+  await openPage();
+});
+
+after(() => h.stop());
+
+// A test that failed with a dialog open must not block the next one.
+beforeEach(() => value(`
+  for (const d of document.querySelectorAll('dialog[open]')) d.dispatchEvent(new Event('cancel', { cancelable: true }));`));
+
+// "Clear list", when there is anything to clear.
+async function clearList() {
+  if (await value(`return !document.getElementById('clear').disabled`)) await click('#clear');
+}
+
+test('a pasted rule sets the target, and three dropped files are compressed beside their sources', async (t) => {
+  if (!(await needs(t, 'parse_rule', 'compress_batch', 'destination_state'))) return;
+  await paste('#rule', 'Photo: 200 x 230 pixels, 20-50 kb');
+  await click('#rule-apply');
+  await h.until(`return !document.getElementById('rule-note').hidden`);
+  assert.deepEqual(await value(`return ['minkb', 'maxkb', 'width', 'height', 'fit'].map((id) => document.getElementById(id).value)`),
+    ['20', '50', '200', '230', 'exact']);
+
+  await drop([files.a, files.b, files.broken, join(files.dir, 'notes.txt')]);
+  await h.until(`return document.querySelectorAll('#results-rows tr').length === 3`);
+  assert.equal(await text('#results-count'), '3 images in the list');
+  assert.equal(await value(`return document.getElementById('same-folder').checked`), true);
+
+  await click('#go');
+  await h.until(`return document.getElementById('results-hint').textContent === '3 of 3 done'
+                  && !document.getElementById('go').disabled`, 60000);
+  const rows = await value(`return [...document.querySelectorAll('#results-rows tr')].map((tr) => ({
+      file: tr.dataset.path,
+      first: tr.querySelector('.status-cell .status').className + ' | ' + tr.querySelector('.status-cell .status').textContent,
+      size: tr.querySelector('.size').textContent,
+      actions: [...tr.querySelectorAll('.actions button')].map((b) => b.textContent) }))`);
+  for (const row of rows.slice(0, 2)) {
+    assert.match(row.first, /^status ok \| Within range: \d+ KB \(limits 20 to 50 KB\)$/, row.file);
+    assert.equal(row.size, '\u2066200×230\u2069');
+    assert.deepEqual(row.actions, ['Show', 'Compare']);
+  }
+  assert.match(rows[2].first, /^status err \| /);
+
+  for (const out of ['holiday-tarvo.jpg', 'portrait-tarvo.jpg']) {
+    const path = join(files.dir, out);
+    assert.ok(existsSync(path), `${out} written beside its source`);
+    const bytes = statSync(path).size;
+    assert.ok(bytes >= 20 * 1024 && bytes <= 50 * 1000, `${out}: ${bytes} bytes`);
+    assert.deepEqual([measure(path).w, measure(path).h], [200, 230]);
+  }
+  assert.ok(!existsSync(join(files.dir, 'not-a-photo-tarvo.jpg')));
+  await shot('main-en');
+  await shot('results-en', '#results-section');
+});
+
+test('an image opened with Tarvo from the file manager joins the list', async (t) => {
+  if (!(await needs(t, 'quick_action_take'))) return;
+  await clearList();
+  const second = await h.launch([files.b, files.broken + '.txt']);
+  assert.equal(second.code, 0, second.out);
+  await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
+  assert.equal(await value(`return document.querySelector('#results-rows tr').dataset.path`), files.b);
+});
+
+test('the crop frame, moved with the keyboard, decides which columns the output keeps', async (t) => {
+  if (!(await needs(t, 'compress_batch', 'preview_image', 'compare_image'))) return;
+  await clearList();
+  await drop([files.wide]);
+  await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
+  await click('#results-rows .crop-button');
+  await h.until(`const f = document.getElementById('crop-frame');
+                 return !f.hidden && document.activeElement === f`, 20000);
+  await shot('crop-dialog');
+  // Shift+Left moves 20 CSS pixels; enough presses reach the left edge.
+  for (let i = 0; i < 30; i++) await press('\uE008', '\uE012');
+  assert.match(await value(`return document.getElementById('crop-frame').getAttribute('aria-valuetext')`), /^\d+%, 50%$/);
+  await click('#crop-use');
+  await h.until(`return !document.getElementById('crop-dialog').open`);
+  assert.equal(await text('#results-rows .crop-button'), 'Crop placed');
+
+  await click('#go');
+  await h.until(`return document.getElementById('results-hint').textContent === '1 of 1 done'`, 60000);
+  const left = measure(join(files.dir, 'stripes-tarvo.jpg'));
+  // The picture is 900 x 300 in red, green and blue thirds; scaled to cover
+  // 200 x 230 it is 690 wide, so the frame at the left edge keeps red only.
+  assert.ok(left.r > 0.8 && left.g < 0.2, JSON.stringify(left));
+
+  await click('#results-rows .actions button:nth-child(2)');
+  await h.until(`return !document.getElementById('compare-img').hidden
+                  || document.getElementById('compare-note').textContent.includes(':')`, 20000);
+  await shot('compare-dialog');
+  await press('\uE00C');
+  await h.until(`return !document.getElementById('compare-dialog').open`);
+});
+
+test('the signature clean-up is shown before it is used, and Escape declines it', async () => {
+  await clearList();
+  await drop([files.a]);
+  await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
+  await click('#signature');
+  await h.until(`return document.getElementById('signature-dialog').open`);
+  await h.until(`return !document.getElementById('signature-img').hidden
+                  || document.getElementById('signature-note').textContent.includes(':')`, 20000);
+  await shot('signature-dialog');
+  await press('\uE00C');
+  await h.until(`return !document.getElementById('signature-dialog').open`);
+  assert.equal(await value(`return document.getElementById('signature').checked`), false);
+});
+
+test('a pasted notice opens an upload set; a slot takes a dropped file, is checked and saved under its name', async (t) => {
+  if (!(await needs(t, 'parse_notice', 'check_file', 'compress_slot'))) return;
+  await clearList();
+  await paste('#rule', 'Photo: 200 x 230 pixels, 20-50 KB\nSignature: 140 x 60 pixels, 10-20 KB\nThumb impression: 10-20 KB');
+  await click('#rule-apply');
+  await h.until(`return !document.getElementById('set-section').hidden`);
+  assert.equal(await text('#set-heading'), 'Upload set: 3 files');
+  assert.match(await text('#rule-note'), /^That notice names 3 files/);
+
+  await drop([files.a], '#set-slots li[data-slot="0"]');
+  await h.until(`return document.querySelector('#set-slots li[data-slot="0"]').classList.contains('has-file')`);
+  assert.equal(await value(`return document.querySelectorAll('#results-rows tr').length`), 0, 'the drop went to the slot');
+
+  await click('#set-slots li[data-slot="0"] .slot-file .link');
+  await h.until(`return /meets the target|does not meet/.test(document.querySelector('#set-slots li[data-slot="0"] .slot-status').textContent)`, 20000);
+
+  await click('#set-go');
+  await h.until(`return /^Done: 1 files saved\\. 2 slots/.test(document.getElementById('set-note').textContent)`, 60000);
+  const name = await value(`return document.querySelector('#set-slots li[data-slot="0"] .slot-name input').value`);
+  const out = join(files.dir, `${name}.jpg`);
+  assert.ok(existsSync(out), `${out} written under the slot's name`);
+  assert.deepEqual([measure(out).w, measure(out).h], [200, 230]);
+  await shot('upload-set', '#set-section');
+  await click('#set-close');
+});
+
+test('a folder check counts passes, failures and unreadable files, and its record matches the table', async (t) => {
+  if (!(await needs(t, 'parse_rule', 'check_folder', 'save_record'))) return;
+  await paste('#rule', 'max 100 KB');
+  await click('#rule-apply');
+  await h.until(`return document.getElementById('maxkb').value === '100'`);
+  // A rule without pixels keeps the boxes; empty them as a user would.
+  await paste('#width', '');
+  await paste('#height', '');
+  await seam('shell:test_prepare_dialogs', { answers: [files.folder] });
+  await click('#check-folder');
+  await h.until(`return document.querySelectorAll('#folder-rows tr').length === 3`, 30000);
+  assert.equal(await text('#folder-summary'), 'Files checked: 3. Meet the target: 1. Do not: 1. Could not be read: 1.');
+
+  const csv = join(h.home, 'record.csv');
+  await seam('shell:test_prepare_dialogs', { answers: [csv] });
+  await click('#record-save');
+  await h.until(`return /^Record saved: record\\.csv$/.test(document.getElementById('record-note').textContent)`, 20000);
+  const table = await value(`return [...document.querySelectorAll('#folder-rows tr')].map((tr) => [...tr.cells].map((c) => c.textContent))`);
+  const lines = readFileSync(csv, 'utf8').trim().split(/\r?\n/);
+  assert.equal(lines.length, 5, 'headings, three rows and the total');
+  for (const [i, row] of table.entries()) {
+    assert.ok(lines[i + 1].startsWith(row[0]), `${lines[i + 1]} is the row of ${row[0]}`);
+    assert.ok(lines[i + 1].includes(row[6]), `${row[6]} in ${lines[i + 1]}`);
+  }
+
+  await click('#folder-only-fail');
+  assert.equal(await value(`return document.querySelectorAll('#folder-rows tr').length`), 2);
+  await click('#folder-fit');
+  await h.until(`return document.querySelectorAll('#results-rows tr').length === 2`);
+  assert.equal(await text('#record-note'), 'Files added to the list: 2. Press Compress to fit them.');
+  await shot('folder-check', '#folder-section');
+});
+
+test('choosing Arabic turns the page right to left, and English turns it back', async () => {
+  await click('#globe');
+  await h.until(`return !document.getElementById('globe-menu').hidden`);
+  await shot('language-menu');
+  await click('#globe-menu [data-choice="ar"]');
+  await h.until(`return document.documentElement.dir === 'rtl' && document.documentElement.lang === 'ar'`);
+  assert.equal(await text('#ask-heading'), 'ماذا يطلب النموذج؟');
+  assert.equal(await value(`return document.activeElement.id`), 'globe');
+  await shot('main-ar');
+  await click('#globe');
+  await click('#globe-menu [data-choice="en"]');
+  await h.until(`return document.documentElement.dir === 'ltr' && document.documentElement.lang === 'en'`);
+  assert.equal(await text('#go'), 'Compress');
+});
+
+test('the pseudo-language from the settings file stretches every text', async (t) => {
+  if (!(await needs(t, 'load_settings'))) return;
+  const settings = join(h.home, 'config', 'app.tarvo.Tarvo', 'settings.json');
+  mkdirSync(join(h.home, 'config', 'app.tarvo.Tarvo'), { recursive: true });
+  const saved = existsSync(settings) ? JSON.parse(readFileSync(settings, 'utf8')) : {};
+  writeFileSync(settings, JSON.stringify({ ...saved, language: 'qps' }));
+  await openPage();
+  assert.equal(await value(`return document.documentElement.lang`), 'en-XA');
+  assert.equal(await text('#go'), '[Çömpréss~~~]');
+  await shot('main-qps');
+  await h.cmd('POST', '/window/rect', { width: 700, height: 520 });
+  await shot('main-qps-700x520');
+  writeFileSync(settings, JSON.stringify({ ...saved, language: 'en' }));
+  await openPage();
+  await shot('main-en-700x520');
+  await h.cmd('POST', '/window/rect', { width: 960, height: 720 });
+});

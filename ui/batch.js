@@ -1,0 +1,339 @@
+// The main list: adding files (pick, drop, sample, quick action), the drop
+// zone, the results table, compressing with live progress, Show and Compare.
+import { $, el, show, status, areas, reveal } from './dom.js';
+import { lang } from './i18n.js';
+import { state } from './state.js';
+import { invoke, listen, onDragDrop, openDialog, imageFilter, revealFile } from './native.js';
+import { appendImages, baseName, isImagePath, wholeKb, isPdfPath } from './files.js';
+import { batchOptions, batchFocus } from './sizing.js';
+import { readControls, frameInForce } from './controls.js';
+import { blockingNote, outDir } from './destination.js';
+import { openCrop, openCompare, confirmSignature } from './dialogs.js';
+import { slotAt, highlightSlot, giveSlotFile, refreshSetGo } from './upload-set.js';
+import { armMoment, disarmMoment } from './review.js';
+
+// ---- Adding files ----
+
+// Adds the image paths among `paths`, rebuilds the table and says so when
+// nothing was added.
+export function addFiles(paths) {
+  const r = appendImages(state.batch, paths);
+  state.batch = r.list;
+  rebuildTable();
+  if (r.added === 0) {
+    areas.banner.set({ key: r.images === 0 ? 'add.noneImages' : 'add.allDuplicates' }, 'err');
+  } else {
+    areas.banner.clear();
+    reveal($('results-section'));
+  }
+}
+
+async function pick() {
+  const answer = await openDialog({ multiple: true, directory: false, filters: imageFilter(lang.t('drop.filterName')) });
+  if (answer == null) return;
+  addFiles(Array.isArray(answer) ? answer : [answer]);
+}
+
+async function sample() {
+  try {
+    addFiles([await invoke('stage_sample')]);
+  } catch (error) {
+    areas.banner.set(error, 'err');
+  }
+}
+
+export async function takeQuickAction() {
+  let paths = [];
+  try {
+    paths = await invoke('quick_action_take');
+  } catch {
+    paths = [];
+  }
+  if (Array.isArray(paths) && paths.length) addFiles(paths);
+}
+
+// ---- The drop zone ----
+
+// {hover: false} at rest, or {hover: true, count} while files hover (count
+// null when only the position is known).
+let zone = { hover: false };
+
+function paintZone() {
+  const title = $('drop-title');
+  const n = state.batch.length;
+  $('drop').classList.toggle('hover', zone.hover);
+  if (zone.hover) {
+    title.textContent = zone.count ? lang.plural('drop.release', zone.count) : lang.t('drop.releaseEmpty');
+  } else {
+    title.textContent = lang.t(n ? 'drop.titleMore' : 'drop.title');
+  }
+  show($('sample'), n === 0);
+  show($('queued'), n > 0);
+  $('queued').textContent = n ? lang.plural('drop.queued', n) : '';
+}
+
+function setZone(next) {
+  zone = next;
+  paintZone();
+}
+
+function handleDrag(event) {
+  const slot = slotAt(event.position);
+  if (event.type === 'drop' && slot != null) {
+    highlightSlot(null);
+    setZone({ hover: false });
+    const path = (event.paths ?? []).find(isImagePath);
+    if (path) giveSlotFile(slot, path);
+    else areas.setNote.set({ key: 'add.noneImages' }, 'err');
+    return;
+  }
+  highlightSlot(event.type === 'enter' || event.type === 'over' ? slot : null);
+  if (slot != null) {
+    setZone({ hover: false });
+    return;
+  }
+  switch (event.type) {
+    case 'enter':
+      setZone({ hover: true, count: (event.paths ?? []).filter(isImagePath).length });
+      break;
+    case 'over':
+      if (!zone.hover) setZone({ hover: true, count: null });
+      break;
+    case 'drop':
+      setZone({ hover: false });
+      addFiles(event.paths ?? []);
+      break;
+    default:
+      setZone({ hover: false });
+  }
+}
+
+// ---- The table ----
+
+function rowOf(path) {
+  for (const row of $('results-rows').rows) if (row.dataset.path === path) return row;
+  return null;
+}
+
+function refreshButtons() {
+  const idle = !state.batchRunning && state.batch.length > 0;
+  $('go').disabled = !idle;
+  $('clear').disabled = !idle;
+  $('go').textContent = lang.t(state.batchRunning ? 'going' : 'go');
+  show($('results-section'), state.batch.length > 0);
+  refreshSetGo();
+}
+
+function paintCounts() {
+  $('results-count').textContent = lang.plural('results.count', state.batch.length);
+  $('results-hint').textContent = state.done > 0
+    ? lang.t('results.done', { done: state.done, total: state.batch.length })
+    : '';
+}
+
+// Rebuilds every row from the list; results shown so far are forgotten.
+export function rebuildTable() {
+  refreshButtons();
+  state.done = 0;
+  state.results.clear();
+  $('results-rows').replaceChildren(...state.batch.map((path) => {
+    const row = el('tr', { 'data-path': path },
+      el('td', { class: 'file' },
+        el('span', { class: 'name', title: path, dir: 'auto' }, baseName(path)),
+        el('button', { type: 'button', class: 'link crop-button', onclick: () => placeCrop(path) })),
+      el('td', { class: 'num in' }), el('td', { class: 'num out' }), el('td', { class: 'num size' }),
+      el('td', { class: 'status-cell' }), el('td', { class: 'actions' }));
+    paintRow(row);
+    return row;
+  }));
+  refreshCropButtons();
+  paintCounts();
+  setZone({ hover: false });
+}
+
+// The crop buttons show while the exact-size frame is in force.
+export function refreshCropButtons() {
+  const frame = frameInForce();
+  for (const row of $('results-rows').rows) {
+    const button = row.querySelector('.crop-button');
+    const placed = state.placements.has(row.dataset.path);
+    show(button, Boolean(frame));
+    button.disabled = state.batchRunning;
+    button.textContent = lang.t(placed ? 'crop.placed' : 'crop.place');
+    button.classList.toggle('placed', placed);
+    button.title = lang.t('crop.place.title');
+  }
+}
+
+async function placeCrop(path) {
+  const frame = frameInForce();
+  if (!frame) return;
+  const focus = await openCrop({ path, ...frame, focus: state.placements.get(path) ?? { x: 0.5, y: 0.5 } });
+  if (focus) state.placements.set(path, focus);
+  refreshCropButtons();
+}
+
+// The first status text of an outcome: an error when the minimum was missed,
+// a warning, the verdict, or "done".
+export function outcomeStatus(outcome) {
+  if (outcome.warning && outcome.floorMissed) return status(lang.render(outcome.warning), 'err');
+  if (outcome.warning) return status(lang.t('row.check', { warning: lang.render(outcome.warning) }), 'warn');
+  if (outcome.verdict) return status(lang.render(outcome.verdict), 'ok');
+  return status(lang.t('row.done'), 'ok');
+}
+
+// The note lines under an outcome's status: its notes, then both counts.
+export function outcomeNotes(outcome) {
+  return [...(outcome.notes ?? []), outcome.sizeCounts].filter(Boolean).map((m) => status(lang.render(m), 'note'));
+}
+
+// "Show" and, unless the output is a PDF, "Compare".
+export function outcomeActions(input, outcome, focus) {
+  const actions = [el('button', {
+    type: 'button', class: 'link', title: outcome.output, text: lang.t('row.show'),
+    onclick: () => revealFile(outcome.output).catch((error) =>
+      areas.banner.set({ key: 'row.showFailed', args: { error } }, 'err')),
+  })];
+  if (!isPdfPath(outcome.output)) {
+    actions.push(el('button', {
+      type: 'button', class: 'link', title: lang.t('compare.button.title'), text: lang.t('compare.button'),
+      onclick: () => openCompare({ input, output: outcome.output, width: outcome.width, height: outcome.height, focus }),
+    }));
+  }
+  return actions;
+}
+
+function sizeText(w, h) {
+  return `\u2066${lang.number(w)}×${lang.number(h)}\u2069`;
+}
+
+// Paints one row from the results map ("queued" when it has no entry).
+function paintRow(row) {
+  const path = row.dataset.path;
+  const cells = {
+    in: row.querySelector('.in'), out: row.querySelector('.out'), size: row.querySelector('.size'),
+    status: row.querySelector('.status-cell'), actions: row.querySelector('.actions'),
+  };
+  cells.in.textContent = '';
+  cells.out.textContent = '';
+  cells.size.textContent = '';
+  cells.actions.replaceChildren();
+  if (!state.results.has(path)) {
+    cells.status.replaceChildren(status(lang.t('row.queued'), 'queued'));
+    return;
+  }
+  const result = state.results.get(path);
+  if (typeof result === 'string') {
+    cells.status.replaceChildren(status(result ? lang.render(result) : lang.t('row.failed'), 'err'));
+    return;
+  }
+  cells.in.textContent = lang.t('kb', { n: wholeKb(result.inBytes) });
+  cells.out.textContent = lang.t('kb', { n: wholeKb(result.outBytes) });
+  cells.size.textContent = sizeText(result.width, result.height);
+  cells.status.replaceChildren(outcomeStatus(result), ...outcomeNotes(result));
+  cells.actions.replaceChildren(...outcomeActions(path, result, state.lastPlacements.get(path) ?? null));
+}
+
+function onProgress(progress) {
+  const row = rowOf(progress?.file);
+  if (!row) return;
+  state.done += 1;
+  state.results.set(progress.file, progress.result ?? progress.error ?? '');
+  paintCounts();
+  paintRow(row);
+}
+
+// ---- Compressing ----
+
+async function compress() {
+  if (state.batchRunning || state.batch.length === 0) return;
+  const c = readControls();
+  const first = state.batch[0];
+  if (c.signature && !c.convertOnly && state.acceptedSignature !== first) {
+    if (!(await confirmSignature(first))) {
+      $('signature').checked = false;
+      return;
+    }
+  }
+  const blocked = blockingNote();
+  if (blocked) {
+    areas.banner.set(blocked, 'err');
+    return;
+  }
+  state.batchRunning = true;
+  disarmMoment();
+  refreshCropButtons();
+  state.done = 0;
+  areas.banner.clear();
+  refreshButtons();
+  state.results.clear();
+  for (const row of $('results-rows').rows) paintRow(row);
+  paintCounts();
+
+  const frame = Boolean(frameInForce());
+  state.lastPlacements = new Map();
+  if (frame) {
+    for (const path of state.batch) {
+      if (state.placements.has(path)) state.lastPlacements.set(path, state.placements.get(path));
+    }
+  }
+  const files = [...state.batch];
+  try {
+    await invoke('compress_batch', {
+      args: {
+        files,
+        outDir: outDir(),
+        options: batchOptions(readControls()),
+        focus: batchFocus(files, state.placements, frame),
+      },
+    });
+  } catch (error) {
+    areas.banner.set({ key: 'batch.stopped', args: { error } }, 'err');
+  }
+  state.batchRunning = false;
+  armMoment();
+  refreshCropButtons();
+  refreshButtons();
+  $('results-hint').textContent = lang.t('results.done', { done: state.done, total: state.batch.length });
+}
+
+function clearList() {
+  state.batch = [];
+  state.placements.clear();
+  areas.banner.clear();
+  rebuildTable();
+}
+
+// ---- Repaint and start-up ----
+
+// After a change of language: the buttons, every row, the counts, the zone.
+export function repaintBatch() {
+  $('pick').textContent = lang.t('drop.pick');
+  refreshButtons();
+  for (const row of $('results-rows').rows) paintRow(row);
+  refreshCropButtons();
+}
+
+export function repaintCounts() {
+  paintCounts();
+  paintZone();
+}
+
+export function setUpBatch() {
+  $('pick').addEventListener('click', pick);
+  $('sample').addEventListener('click', sample);
+  $('go').addEventListener('click', compress);
+  $('clear').addEventListener('click', clearList);
+}
+
+export async function listenProgress() {
+  await listen('tarvo://progress', onProgress);
+}
+
+export async function listenQuickAction() {
+  await listen('tarvo://quick-action', () => takeQuickAction());
+}
+
+export async function listenDragDrop() {
+  await onDragDrop(handleDrag);
+}

@@ -1,0 +1,184 @@
+// The file check and the folder check: verdicts against the main target,
+// "Fit the failures", and the record saved as CSV or printed.
+import { $, el, show, status, areas, reveal } from './dom.js';
+import { lang } from './i18n.js';
+import { state } from './state.js';
+import { invoke, openDialog, saveDialog, imageFilter } from './native.js';
+import { baseName } from './files.js';
+import { checkTarget } from './sizing.js';
+import { readControls } from './controls.js';
+import { FOLDER_COLUMNS, isFailing, rowTexts, summaryMessage, recordCells, kbFigures } from './record.js';
+import { addFiles } from './batch.js';
+
+function singlePath(answer) {
+  if (Array.isArray(answer)) return answer.length === 1 ? answer[0] : null;
+  return typeof answer === 'string' ? answer : null;
+}
+
+// ---- One file ----
+
+async function checkFile() {
+  const path = singlePath(await openDialog({
+    multiple: false, directory: false, filters: imageFilter(lang.t('drop.filterName')),
+  }));
+  if (!path) return;
+  const check = { path };
+  state.fileCheck = check;
+  paintFileCheck();
+  reveal($('check-section'));
+  try {
+    check.report = await invoke('check_file', { path, target: checkTarget(readControls()) });
+  } catch (error) {
+    check.error = error;
+  }
+  // A later check replaces this one; only the latest answer is shown.
+  if (state.fileCheck === check) paintFileCheck();
+}
+
+export function paintFileCheck() {
+  const check = state.fileCheck;
+  if (!check) return;
+  show($('check-section'), true);
+  $('check-heading').textContent = lang.t('check.heading', { file: baseName(check.path) });
+  const verdict = $('check-verdict');
+  const list = $('check-clauses');
+  list.replaceChildren();
+  verdict.className = '';
+  if (check.error !== undefined) {
+    verdict.className = 'status err';
+    verdict.textContent = lang.render(check.error);
+    return;
+  }
+  if (!check.report) {
+    verdict.className = 'status note';
+    verdict.textContent = lang.t('check.running');
+    return;
+  }
+  const r = check.report;
+  verdict.className = `status ${r.pass ? 'ok' : 'err'}`;
+  verdict.textContent = lang.t(r.pass ? 'check.verdict.pass' : 'check.verdict.fail');
+  const note = (text) => el('li', { class: 'status note' }, text);
+  list.append(
+    ...r.clauses.map((c) => el('li', {},
+      status(lang.t(c.pass ? 'check.pass' : 'check.fail'), c.pass ? 'ok' : 'err'), ' ', lang.render(c.text))),
+    ...(r.notes ?? []).map((m) => note(lang.render(m))),
+    note(lang.render(r.sizeCounts)),
+    note(lang.t('check.bytes', { bytes: r.bytes })),
+    r.countVerdict && note(lang.render(r.countVerdict)),
+  );
+  for (const item of [...list.children]) if (!item.textContent) item.remove();
+}
+
+// ---- One folder ----
+
+async function checkFolder() {
+  const path = singlePath(await openDialog({ multiple: false, directory: true }));
+  if (!path) return;
+  const check = { path };
+  state.folderCheck = check;
+  areas.recordNote.clear();
+  paintFolder();
+  try {
+    check.report = await invoke('check_folder', { path, target: checkTarget(readControls()) });
+  } catch (error) {
+    check.error = error;
+  }
+  if (state.folderCheck !== check) return;
+  paintFolder();
+  reveal($('folder-section'));
+}
+
+export function paintFolder() {
+  const check = state.folderCheck;
+  if (!check) return;
+  show($('folder-section'), true);
+  $('folder-heading').textContent = lang.t('folder.heading', { folder: baseName(check.path.replace(/[/\\]+$/, '')) || check.path });
+  $('folder-head').replaceChildren(...FOLDER_COLUMNS.map((key, i) =>
+    el('th', { scope: 'col', class: i >= 1 && i <= 4 ? 'num' : null }, lang.t(key))));
+  $('folder-rows').replaceChildren();
+  $('folder-foot').replaceChildren();
+  const report = check.report;
+  const rows = report?.rows ?? [];
+  $('folder-fit').disabled = !rows.some(isFailing);
+  for (const id of ['record-save', 'record-print', 'folder-only-fail']) $(id).disabled = rows.length === 0;
+  const summary = $('folder-summary');
+  if (!report) {
+    summary.className = check.error !== undefined ? 'status err' : 'status note';
+    summary.textContent = check.error !== undefined ? lang.render(check.error) : lang.t('folder.running');
+    return;
+  }
+  if (rows.length === 0) {
+    summary.className = 'status note';
+    summary.textContent = lang.t('folder.empty');
+    return;
+  }
+  const summaryText = lang.say(summaryMessage(report));
+  summary.className = `status ${report.failed + report.unreadable === 0 ? 'ok' : 'err'}`;
+  summary.textContent = summaryText;
+  const onlyFailures = $('folder-only-fail').checked;
+  $('folder-rows').append(...rows.filter((row) => !onlyFailures || isFailing(row)).map((row) => {
+    const texts = rowTexts(lang, row);
+    const pass = row.report?.pass === true;
+    return el('tr', { 'data-file': row.file },
+      ...texts.map((text, i) => {
+        if (i === 6) return el('td', {}, status(text, pass ? 'ok' : 'err'));
+        return el('td', { class: i >= 1 && i <= 4 ? 'num' : null, dir: i === 0 ? 'auto' : null }, text);
+      }));
+  }));
+  $('folder-foot').append(el('tr', {},
+    el('th', { scope: 'row' }, lang.t('folder.total')),
+    el('td', { class: 'num' }, lang.number(report.totalBytes)),
+    ...kbFigures(lang, report.totalBytes).map((t) => el('td', { class: 'num' }, t)),
+    el('td'), el('td'),
+    el('td', { colspan: '2' }, summaryText)));
+}
+
+function fitFailures() {
+  const failing = (state.folderCheck?.report?.rows ?? []).filter(isFailing);
+  if (!failing.length) return;
+  addFiles(failing.map((row) => row.file));
+  areas.recordNote.set({ key: 'folder.fitAdded', args: { n: failing.length } }, 'hint');
+}
+
+async function saveRecord() {
+  const report = state.folderCheck?.report;
+  if (!report) return;
+  const path = singlePath(await saveDialog({
+    defaultPath: `${lang.t('record.defaultName')}.csv`,
+    filters: [{ name: lang.t('record.csvName'), extensions: ['csv'] }],
+  }));
+  if (!path) return;
+  const cells = recordCells(lang, report);
+  try {
+    await invoke('save_record', { path, cells });
+    areas.recordNote.set({ key: 'record.saved', args: { file: baseName(path) } }, 'ok');
+  } catch (error) {
+    areas.recordNote.set(error, 'err');
+  }
+}
+
+async function printRecord() {
+  if ($('folder-only-fail').checked) {
+    $('folder-only-fail').checked = false;
+    paintFolder();
+  }
+  try {
+    await invoke('print_record');
+  } catch (error) {
+    areas.recordNote.set(error, 'err');
+  }
+}
+
+export function repaintChecks() {
+  paintFileCheck();
+  paintFolder();
+}
+
+export function setUpChecks() {
+  $('check').addEventListener('click', checkFile);
+  $('check-folder').addEventListener('click', checkFolder);
+  $('folder-only-fail').addEventListener('change', paintFolder);
+  $('folder-fit').addEventListener('click', fitFailures);
+  $('record-save').addEventListener('click', saveRecord);
+  $('record-print').addEventListener('click', printRecord);
+}

@@ -1,0 +1,289 @@
+// The three modal dialogs: placing the exact-size frame on a photo, comparing
+// an output with its original, and confirming the signature clean-up. Each
+// shows a picture a command draws, held in memory until the dialog closes.
+import { $, show } from './dom.js';
+import { lang } from './i18n.js';
+import { state } from './state.js';
+import { invoke, pictureUrl, releasePicture } from './native.js';
+import { baseName } from './files.js';
+import { frameSize, clampCentre, focusOf, frameValueText, arrowStep } from './crop-frame.js';
+
+// A dialog's texts kept as messages, so a change of language redraws them.
+class Texts {
+  constructor(ids) {
+    this.ids = ids;
+    this.messages = {};
+  }
+
+  set(id, message) {
+    this.messages[id] = message;
+    this.paint();
+  }
+
+  paint() {
+    for (const id of this.ids) {
+      const node = $(id);
+      const message = this.messages[id];
+      if (message === undefined) continue;
+      if (node.tagName === 'IMG') node.alt = lang.say(message);
+      else {
+        node.textContent = lang.say(message);
+        show(node, message != null);
+      }
+    }
+  }
+}
+
+// Asks `command` for a picture of `type` and shows it in `img` once decoded.
+// Then calls ready(), or failed(error text) when the call or the decoding
+// fails; neither is called once `current()` is no longer `session` (the
+// dialog closed or opened again).
+function showPicture({ img, command, args, type, session, current, ready, failed }) {
+  invoke(command, args)
+    .then((bytes) => {
+      if (current() !== session) return undefined;
+      session.url = pictureUrl(bytes, type);
+      img.src = session.url;
+      return img.decode();
+    })
+    .then(() => {
+      if (current() === session) ready();
+    })
+    .catch((error) => {
+      if (current() === session) failed(String(error?.message ?? error));
+    });
+}
+
+// ---- Crop ----
+
+const cropTexts = new Texts(['crop-title', 'crop-note']);
+let crop = null;   // the open session
+
+// Opens the crop dialog for `path` with a frame of width x height pixels,
+// starting at `focus`. Resolves to the Focus chosen, or null.
+export function openCrop({ path, width, height, focus }) {
+  finishCrop(null);
+  return new Promise((resolve) => {
+    const session = { resolve, ratio: width / height, start: focus, state: 'loading', url: null };
+    crop = session;
+    cropTexts.set('crop-title', { key: 'crop.title', args: { w: String(width), h: String(height), name: baseName(path) } });
+    cropTexts.set('crop-note', { key: 'crop.loading' });
+    const img = $('crop-img');
+    show($('crop-frame'), false);
+    img.removeAttribute('src');
+    $('crop-dialog').showModal();
+    showPicture({
+      img, command: 'preview_image', args: { path }, type: 'image/jpeg', session, current: () => crop,
+      ready: () => {
+        session.state = 'ready';
+        cropTexts.set('crop-note', null);
+        show($('crop-frame'), true);
+        layoutCrop(session.start.x, session.start.y);
+        $('crop-frame').focus();
+      },
+      failed: (error) => {
+        session.state = 'failed';
+        cropTexts.set('crop-note', { key: 'crop.failed', args: { error } });
+      },
+    });
+  });
+}
+
+// Sizes the frame for the picture as shown and puts its centre at the
+// fractions (fx, fy).
+function layoutCrop(fx, fy) {
+  const box = $('crop-img').getBoundingClientRect();
+  const W = box.width;
+  const H = box.height;
+  const { fw, fh } = frameSize(W, H, crop.ratio);
+  Object.assign(crop, { W, H, fw, fh });
+  const frame = $('crop-frame');
+  frame.style.width = `${fw}px`;
+  frame.style.height = `${fh}px`;
+  moveCrop(clampFinite(fx) * W, clampFinite(fy) * H);
+}
+
+function clampFinite(v) {
+  return Number.isFinite(v) ? v : 0.5;
+}
+
+function moveCrop(cx, cy) {
+  const c = clampCentre(cx, cy, crop.W, crop.H, crop.fw, crop.fh);
+  crop.cx = c.cx;
+  crop.cy = c.cy;
+  const frame = $('crop-frame');
+  frame.style.left = `${c.cx - crop.fw / 2}px`;
+  frame.style.top = `${c.cy - crop.fh / 2}px`;
+  frame.setAttribute('aria-valuetext', frameValueText(c.cx, c.cy, crop.W, crop.H));
+}
+
+function finishCrop(answer) {
+  const session = crop;
+  if (!session) return;
+  crop = null;
+  if ($('crop-dialog').open) $('crop-dialog').close();
+  $('crop-img').removeAttribute('src');
+  releasePicture(session.url);
+  session.resolve(answer);
+}
+
+function setUpCrop() {
+  const frame = $('crop-frame');
+  const img = $('crop-img');
+  let drag = null;
+  frame.addEventListener('pointerdown', (event) => {
+    if (crop?.state !== 'ready') return;
+    event.preventDefault();
+    frame.setPointerCapture(event.pointerId);
+    drag = { x: event.clientX, y: event.clientY, cx: crop.cx, cy: crop.cy };
+    frame.focus();
+  });
+  frame.addEventListener('pointermove', (event) => {
+    if (!drag || !crop) return;
+    moveCrop(drag.cx + event.clientX - drag.x, drag.cy + event.clientY - drag.y);
+  });
+  const stop = () => { drag = null; };
+  frame.addEventListener('pointerup', stop);
+  frame.addEventListener('pointercancel', stop);
+  img.addEventListener('pointerdown', (event) => {
+    if (crop?.state !== 'ready') return;
+    event.preventDefault();
+    const box = img.getBoundingClientRect();
+    moveCrop(event.clientX - box.left, event.clientY - box.top);
+    frame.focus();
+  });
+  frame.addEventListener('keydown', (event) => {
+    const step = crop?.state === 'ready' && arrowStep(event.key, event.shiftKey);
+    if (!step) return;
+    event.preventDefault();
+    moveCrop(crop.cx + step[0], crop.cy + step[1]);
+  });
+  $('crop-use').addEventListener('click', () => {
+    if (crop?.state === 'ready') finishCrop(focusOf(crop.cx, crop.cy, crop.W, crop.H));
+    else if (crop?.state === 'failed') finishCrop(null);
+  });
+  $('crop-centre').addEventListener('click', () => {
+    if (crop?.state === 'ready') moveCrop(crop.W / 2, crop.H / 2);
+  });
+  $('crop-cancel').addEventListener('click', () => finishCrop(null));
+  $('crop-dialog').addEventListener('cancel', (event) => {
+    event.preventDefault();
+    finishCrop(null);
+  });
+  // A new window size keeps the frame where it was on the photo.
+  window.addEventListener('resize', () => {
+    if (crop?.state === 'ready') layoutCrop(crop.cx / crop.W, crop.cy / crop.H);
+  });
+}
+
+// ---- Compare ----
+
+const compareTexts = new Texts(['compare-title', 'compare-hint', 'compare-note', 'compare-img']);
+let compare = null;
+
+// Shows the original beside an output made with `focus` (or none).
+export function openCompare({ input, output, width, height, focus }) {
+  closeCompare();
+  const session = { url: null };
+  compare = session;
+  const name = baseName(output);
+  compareTexts.set('compare-title', { key: 'compare.title', args: { name } });
+  compareTexts.set('compare-hint', { key: 'compare.hint', args: { w: width, h: height } });
+  compareTexts.set('compare-note', { key: 'compare.loading' });
+  const img = $('compare-img');
+  show(img, false);
+  img.removeAttribute('src');
+  $('compare-dialog').showModal();
+  showPicture({
+    img, command: 'compare_image', args: { input, output, focus: focus ?? null }, type: 'image/png',
+    session, current: () => compare,
+    ready: () => {
+      compareTexts.set('compare-img', { key: 'compare.alt', args: { name } });
+      show(img, true);
+      compareTexts.set('compare-note', null);
+    },
+    failed: (error) => compareTexts.set('compare-note', { key: 'compare.failed', args: { error } }),
+  });
+}
+
+function closeCompare() {
+  const session = compare;
+  if (!session) return;
+  compare = null;
+  if ($('compare-dialog').open) $('compare-dialog').close();
+  $('compare-img').removeAttribute('src');
+  releasePicture(session.url);
+}
+
+function setUpCompare() {
+  $('compare-close').addEventListener('click', closeCompare);
+  $('compare-dialog').addEventListener('cancel', (event) => {
+    event.preventDefault();
+    closeCompare();
+  });
+}
+
+// ---- Signature ----
+
+const signatureTexts = new Texts(['signature-title', 'signature-note', 'signature-img']);
+let signature = null;
+
+// Shows the clean-up of `path`; resolves true when the user accepts it.
+export function confirmSignature(path) {
+  answerSignature(false);
+  return new Promise((resolve) => {
+    const session = { resolve, path, url: null };
+    signature = session;
+    const name = baseName(path);
+    signatureTexts.set('signature-title', { key: 'signature.title', args: { name } });
+    signatureTexts.set('signature-note', { key: 'signature.loading' });
+    const img = $('signature-img');
+    show(img, false);
+    img.removeAttribute('src');
+    $('signature-use').disabled = true;
+    $('signature-dialog').showModal();
+    showPicture({
+      img, command: 'signature_preview', args: { path }, type: 'image/png', session, current: () => signature,
+      ready: () => {
+        signatureTexts.set('signature-img', { key: 'signature.alt', args: { name } });
+        show(img, true);
+        signatureTexts.set('signature-note', null);
+        $('signature-use').disabled = false;
+        $('signature-use').focus();
+      },
+      failed: (error) => signatureTexts.set('signature-note', { key: 'signature.failed', args: { error } }),
+    });
+  });
+}
+
+function answerSignature(yes) {
+  const session = signature;
+  if (!session) return;
+  signature = null;
+  if (yes) state.acceptedSignature = session.path;
+  if ($('signature-dialog').open) $('signature-dialog').close();
+  $('signature-img').removeAttribute('src');
+  releasePicture(session.url);
+  session.resolve(yes);
+}
+
+function setUpSignature() {
+  $('signature-use').addEventListener('click', () => answerSignature(true));
+  $('signature-cancel').addEventListener('click', () => answerSignature(false));
+  $('signature-dialog').addEventListener('cancel', (event) => {
+    event.preventDefault();
+    answerSignature(false);
+  });
+}
+
+export function repaintDialogs() {
+  cropTexts.paint();
+  compareTexts.paint();
+  signatureTexts.paint();
+}
+
+export function setUpDialogs() {
+  setUpCrop();
+  setUpCompare();
+  setUpSignature();
+}

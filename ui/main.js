@@ -1,0 +1,88 @@
+// The page's start-up: static texts, remembered settings, the destination,
+// and the listeners for progress, the quick action and drag and drop.
+import { $, areas } from './dom.js';
+import { lang } from './i18n.js';
+import { state } from './state.js';
+import { invoke } from './native.js';
+import { applyStatic, setUpMenu, repaintMenu } from './lang-view.js';
+import { setUpAsk, repaintAsk, fillPresets, applyPreset, applyConvertOnly } from './ask.js';
+import {
+  setUpBatch, rebuildTable, repaintBatch, repaintCounts, takeQuickAction,
+  listenProgress, listenQuickAction, listenDragDrop,
+} from './batch.js';
+import { setUpDestination, refreshDestination, repaintDestination, saveSettings } from './destination.js';
+import { setUpUploadSet, fillSets, paintSet } from './upload-set.js';
+import { setUpChecks, repaintChecks } from './checks.js';
+import { setUpDialogs, repaintDialogs } from './dialogs.js';
+import { setUpReview } from './review.js';
+import { mountUpdate, repaintUpdate } from './update.js';
+
+const VERSION = '0.5.0';
+
+// Everything a change of language renders again, in page order.
+function repaint() {
+  applyStatic();
+  $('privacy-line').textContent = ` ${lang.t('privacy.sentence')}`;
+  repaintUpdate();
+  repaintBatch();
+  repaintAsk();
+  repaintDestination();
+  repaintChecks();
+  repaintCounts();
+  for (const area of Object.values(areas)) area.paint();
+  paintSet();
+  repaintDialogs();
+  repaintMenu();
+}
+
+function chooseLanguage(code) {
+  lang.setChoice(code);
+  saveSettings();
+}
+
+async function start() {
+  try {
+    state.presets = await invoke('list_presets');
+  } catch {
+    state.presets = [];
+  }
+  mountUpdate($('update-slot'));
+  let settings;
+  try {
+    settings = await invoke('load_settings');
+  } catch {
+    settings = { useSourceFolder: true, lastOutDir: null, presetId: null };
+  }
+  lang.setChoice(settings.language);
+  state.savedSets = settings.uploadSets ?? [];
+  fillSets();
+  fillPresets();
+  $('same-folder').checked = settings.useSourceFolder !== false;
+  state.dest.folder = settings.lastOutDir ?? null;
+  if (settings.presetId && state.presets.some((p) => p.id === settings.presetId)) {
+    $('preset').value = settings.presetId;
+    applyPreset();
+    $('presets').open = true;
+  }
+  await refreshDestination();
+  applyConvertOnly();
+  await listenProgress();
+  await listenQuickAction();
+  await takeQuickAction();
+  await listenDragDrop();
+  document.documentElement.dataset.ready = 'true';
+}
+
+$('version').textContent = `v${VERSION}`;
+lang.onChange(repaint);
+setUpMenu(chooseLanguage);
+setUpAsk();
+setUpBatch();
+setUpDestination();
+setUpUploadSet();
+setUpChecks();
+setUpDialogs();
+lang.setChoice('system');
+start().catch((error) => areas.banner.set(String(error?.message ?? error), 'err'));
+rebuildTable();
+setUpReview();

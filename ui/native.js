@@ -1,0 +1,71 @@
+// The one place where the page meets the window: commands, events, drag and
+// drop, and the shell's dialogs. Everything else imports from here.
+import * as transport from './transport.js';
+import { IMAGE_EXTENSIONS } from './files.js';
+
+// Calls a command; resolves to its JSON answer (or picture bytes), rejects
+// with its error text.
+export async function invoke(name, args = {}) {
+  try {
+    return await transport.invoke(name, args);
+  } catch (error) {
+    throw errorText(error);
+  }
+}
+
+// The text of a rejection, however the transport wraps it.
+export function errorText(error) {
+  if (typeof error === 'string') return error;
+  if (error && typeof error.message === 'string') return error.message;
+  return String(error ?? '');
+}
+
+// Calls `handler(payload)` for each native event of that name.
+export function listen(event, handler) {
+  return transport.listen(event, (e) => handler(e?.payload));
+}
+
+// Drag-and-drop of files over the window: handler({type: 'enter' | 'over' |
+// 'drop' | 'leave', paths, position: {x, y} in physical pixels}).
+export function onDragDrop(handler) {
+  return transport.onDragDrop(handler);
+}
+
+// The filter of every dialog that picks images.
+export function imageFilter(name) {
+  return [{ name, extensions: IMAGE_EXTENSIONS }];
+}
+
+// Open-file dialog: {multiple, directory, filters}. Resolves to null when
+// cancelled, else a path or a list of paths.
+export function openDialog(options) {
+  return transport.openDialog(options);
+}
+
+// Save-file dialog: {defaultPath, filters}. Resolves to a path or null.
+export function saveDialog(options) {
+  return transport.saveDialog(options);
+}
+
+// Shows a file in the file manager, selected; rejects with the shell's error.
+export async function revealFile(path) {
+  try {
+    return await transport.reveal(path);
+  } catch (error) {
+    throw errorText(error);
+  }
+}
+
+export function openUrl(url) {
+  return transport.openUrl(url);
+}
+
+// A picture held in memory from the bytes a command answered, and its release.
+export function pictureUrl(bytes, type) {
+  const blob = bytes instanceof Blob ? bytes : new Blob([bytes], { type });
+  return URL.createObjectURL(blob);
+}
+
+export function releasePicture(url) {
+  if (url) URL.revokeObjectURL(url);
+}

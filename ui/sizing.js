@@ -1,0 +1,167 @@
+// The target a page sends: numbers from its boxes, printed lengths turned into
+// pixels at a DPI, and the options of an upload slot. Pure logic: no DOM.
+
+export const DPI_MIN = 1;
+export const DPI_MAX = 2400;
+
+// Inches per unit of a printed length; an unknown unit counts as inches.
+const UNIT_DIVISOR = { cm: 2.54, mm: 25.4, in: 1 };
+
+// Rounds to the nearest whole number, halves up.
+export function roundHalfUp(x) {
+  return Math.floor(x + 0.5);
+}
+
+// The DPI typed in a box, rounded, or null when it is not a number from 1 to
+// 2400 (an empty box included).
+export function readDpi(text) {
+  if (String(text ?? '').trim() === '') return null;
+  const n = Number(text);
+  if (!Number.isFinite(n) || n < DPI_MIN || n > DPI_MAX) return null;
+  return roundHalfUp(n);
+}
+
+// A printed length ({width, height, unit}) in pixels at `dpi`: each side
+// divided by the unit's inches, times the DPI, rounded, at least 1.
+export function lengthToPixels(length, dpi) {
+  const divisor = UNIT_DIVISOR[length.unit] ?? 1;
+  const side = (s) => Math.max(1, roundHalfUp((s / divisor) * dpi));
+  return { width: side(length.width), height: side(length.height) };
+}
+
+// The whole number in a number box, or null when the box is empty or holds no
+// usable number.
+export function boxNumber(text) {
+  const s = String(text ?? '').trim();
+  if (s === '') return null;
+  const n = Number(s);
+  if (!Number.isFinite(n) || n < 0) return null;
+  return Math.round(n);
+}
+
+// The state of the main target controls, as plain values:
+//   { minKb, maxKb, width, height: box texts; fit; format; convertOnly;
+//     signature; dpi: the DPI in force or null }
+
+// True when the exact-size frame is in force.
+export function exactFrame(c) {
+  if (c.convertOnly || c.fit !== 'exact') return false;
+  const w = boxNumber(c.width);
+  const h = boxNumber(c.height);
+  return w > 0 && h > 0;
+}
+
+// The target of the file and folder checks.
+export function checkTarget(c) {
+  const box = (v) => (c.convertOnly ? null : boxNumber(v));
+  return {
+    minKb: box(c.minKb),
+    maxKb: box(c.maxKb),
+    width: box(c.width),
+    height: box(c.height),
+    fit: c.fit,
+    format: c.format,
+  };
+}
+
+// The options of a batch; with "Convert only" on, no limit and no signature.
+export function batchOptions(c) {
+  const t = checkTarget(c);
+  return {
+    maxKb: t.maxKb,
+    minKb: t.minKb,
+    width: t.width,
+    height: t.height,
+    fit: c.fit,
+    format: c.format,
+    convertOnly: Boolean(c.convertOnly),
+    dpi: c.dpi ?? null,
+    signature: Boolean(c.signature) && !c.convertOnly,
+  };
+}
+
+// The placements sent with a batch: those of listed files while the frame is
+// in force, none otherwise.
+export function batchFocus(files, placements, frameInForce) {
+  const focus = {};
+  if (!frameInForce) return focus;
+  for (const file of files) {
+    if (placements.has(file)) focus[file] = placements.get(file);
+  }
+  return focus;
+}
+
+// ---- Upload slots ----
+
+const EXTENSION_OF_FORMAT = { jpeg: 'jpg', png: 'png', webp: 'webp', bmp: 'bmp', tiff: 'tif', pdf: 'pdf' };
+
+export function slotExtension(format) {
+  return EXTENSION_OF_FORMAT[format] ?? format;
+}
+
+export function slotFormat(rule, pageFormat) {
+  return rule.format ?? pageFormat;
+}
+
+// A slot's pixel size: the rule's own pixels, else its printed length at the
+// rule's DPI or the page's; unknown sides are null.
+export function slotPixels(rule, pageDpi) {
+  if (rule.width != null || rule.height != null) {
+    return { width: rule.width ?? null, height: rule.height ?? null };
+  }
+  const dpi = rule.dpi ?? pageDpi ?? null;
+  if (rule.length && dpi) return lengthToPixels(rule.length, dpi);
+  return { width: null, height: null };
+}
+
+// True when the slot gives a printed length that only a DPI can turn into
+// pixels.
+export function slotWantsDpi(rule) {
+  return Boolean(rule.length) && rule.width == null && rule.height == null && rule.dpi == null;
+}
+
+// The options of one slot: only its rule decides, except the format and DPI
+// it does not give, which come from the page.
+export function slotOptions(slot, pageFormat, pageDpi) {
+  const { width, height } = slotPixels(slot.rule, pageDpi);
+  return {
+    maxKb: slot.rule.maxKb ?? null,
+    minKb: slot.rule.minKb ?? null,
+    width,
+    height,
+    fit: width != null && height != null ? 'exact' : 'within',
+    format: slotFormat(slot.rule, pageFormat),
+    convertOnly: false,
+    outputName: slot.name,
+    focus: slot.focus ?? null,
+    dpi: slot.rule.dpi ?? pageDpi ?? null,
+  };
+}
+
+// The target a slot is checked against.
+export function slotTarget(options) {
+  const { minKb, maxKb, width, height, fit, format } = options;
+  return { minKb, maxKb, width, height, fit, format };
+}
+
+// The parts of a slot's rule summary, as messages to join with " · ".
+export function ruleSummary(rule) {
+  const parts = [];
+  const { minKb, maxKb } = rule;
+  if (minKb != null && maxKb != null) parts.push({ key: 'set.rule.range', args: { min: minKb, max: maxKb } });
+  else if (maxKb != null) parts.push({ key: 'set.rule.max', args: { max: maxKb } });
+  else if (minKb != null) parts.push({ key: 'set.rule.min', args: { min: minKb } });
+  if (rule.width != null && rule.height != null) {
+    parts.push({ key: 'set.rule.px', args: { w: rule.width, h: rule.height } });
+  } else if (rule.width != null) {
+    parts.push({ key: 'set.rule.width', args: { w: rule.width } });
+  } else if (rule.height != null) {
+    parts.push({ key: 'set.rule.height', args: { h: rule.height } });
+  } else if (rule.length) {
+    // Printed sides keep their fraction exactly as the form wrote them.
+    const { width, height, unit } = rule.length;
+    parts.push({ key: 'set.rule.length', args: { w: String(width), h: String(height), unit } });
+  }
+  if (rule.format) parts.push(rule.format.toUpperCase());
+  return parts;
+}

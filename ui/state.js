@@ -1,0 +1,20 @@
+// What the page keeps while the window is open. Nothing here is stored by the
+// page itself; what must last goes to save_settings.
+export const state = {
+  batch: [],                    // paths, in order, each once
+  placements: new Map(),        // path -> Focus chosen in the crop dialog
+  lastPlacements: new Map(),    // the placements the last batch was sent
+  results: new Map(),           // path -> Outcome or error text
+  done: 0,                      // progress events matched since the last rebuild
+  dest: { besideAllowed: true, folder: null, note: '' },
+  dpi: null,                    // the DPI in force, 1 to 2400
+  pendingLength: null,          // a printed length waiting for a DPI
+  presets: [],
+  savedSets: [],
+  batchRunning: false,
+  setRunning: false,
+  acceptedSignature: null,      // the path whose clean-up the user accepted
+  set: null,                    // the open upload set, see upload-set.js
+  fileCheck: null,              // { path, report?, error? }
+  folderCheck: null,            // { path, report?, error? }
+};

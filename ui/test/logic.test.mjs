@@ -1,0 +1,179 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+
+import { appendImages, baseName, isImagePath, wholeKb, isPdfPath } from '../files.js';
+import {
+  readDpi, lengthToPixels, batchOptions, batchFocus, exactFrame, checkTarget,
+  slotPixels, slotOptions, slotExtension, ruleSummary, slotWantsDpi,
+} from '../sizing.js';
+import { frameSize, clampCentre, focusOf, frameValueText, arrowStep } from '../crop-frame.js';
+import { rowTexts, recordCells, isFailing } from '../record.js';
+import { makeLanguage } from '../i18n.js';
+
+const dictionary = JSON.parse(readFileSync(new URL('../dictionary.json', import.meta.url), 'utf8'));
+const english = () => makeLanguage({ dictionary, systemLanguages: () => ['en'], numberLocale: 'en-US' });
+
+test('only paths with an accepted extension are images, whatever the case', () => {
+  const cases = [
+    ['/p/a.JPG', true], ['/p/b.jpeg', true], ['/p/c.heic', true], ['/p/d.exr', true], ['/p/e.ff', true],
+    ['/p/notes.txt', false], ['/p/scan.pdf', false], ['/p/folder', false],
+    // No "." at all: the whole path counts as the extension.
+    ['png', true], ['/photos/png', false], ['/p/archive.jpg.zip', false], ['/p/.png', true],
+  ];
+  for (const [path, want] of cases) assert.equal(isImagePath(path), want, path);
+});
+
+test('adding keeps order, drops duplicates and non-images, and says why nothing was added', () => {
+  let r = appendImages([], ['/a.jpg', '/b.txt', '/c.png', '/a.jpg']);
+  assert.deepEqual(r.list, ['/a.jpg', '/c.png']);
+  assert.equal(r.added, 2);
+  r = appendImages(r.list, ['/c.png', '/a.jpg']);
+  assert.deepEqual([r.added, r.images], [0, 2]);
+  r = appendImages(['/a.jpg'], ['/x.doc', '/dir']);
+  assert.deepEqual([r.added, r.images], [0, 0]);
+  // Paths are compared as exact strings.
+  r = appendImages(['/a.jpg'], ['/A.jpg']);
+  assert.equal(r.added, 1);
+});
+
+test('base names, kilobyte texts and PDF outputs', () => {
+  assert.equal(baseName('/home/me/photo.jpg'), 'photo.jpg');
+  assert.equal(baseName('C:\\Users\\me\\scan.png'), 'scan.png');
+  assert.equal(baseName('plain'), 'plain');
+  assert.deepEqual([wholeKb(0), wholeKb(1023), wholeKb(2047), wholeKb(51200)], [1, 1, 1, 50]);
+  assert.ok(isPdfPath('/o/x-tarvo.PDF'));
+  assert.ok(!isPdfPath('/o/x-tarvo.jpg'));
+});
+
+test('a DPI outside 1 to 2400 is refused; others are rounded half up', () => {
+  const cases = [['', null], ['0', null], ['2401', null], ['abc', null], ['-5', null],
+    ['1', 1], ['300', 300], ['299.5', 300], ['2400', 2400], [' 72 ', 72]];
+  for (const [text, want] of cases) assert.equal(readDpi(text), want, JSON.stringify(text));
+});
+
+test('printed lengths become pixels at a DPI', () => {
+  assert.deepEqual(lengthToPixels({ width: 3.5, height: 4.5, unit: 'cm' }, 300), { width: 413, height: 531 });
+  assert.deepEqual(lengthToPixels({ width: 35, height: 45, unit: 'mm' }, 300), { width: 413, height: 531 });
+  assert.deepEqual(lengthToPixels({ width: 2, height: 2, unit: 'in' }, 150), { width: 300, height: 300 });
+  assert.deepEqual(lengthToPixels({ width: 2, height: 1, unit: 'furlong' }, 10), { width: 20, height: 10 });
+  assert.deepEqual(lengthToPixels({ width: 0.01, height: 0.01, unit: 'mm' }, 1), { width: 1, height: 1 });
+});
+
+const controls = (over = {}) => ({
+  minKb: '20', maxKb: '50', width: '200', height: '230', fit: 'exact', format: 'jpeg',
+  convertOnly: false, signature: true, dpi: 300, ...over,
+});
+
+test('"Convert only" sends no limits and no signature, whatever the boxes hold', () => {
+  assert.deepEqual(batchOptions(controls({ convertOnly: true })), {
+    maxKb: null, minKb: null, width: null, height: null, fit: 'exact', format: 'jpeg',
+    convertOnly: true, dpi: 300, signature: false,
+  });
+  assert.deepEqual(batchOptions(controls({ minKb: '', width: ' ' })), {
+    maxKb: 50, minKb: null, width: null, height: 230, fit: 'exact', format: 'jpeg',
+    convertOnly: false, dpi: 300, signature: true,
+  });
+  assert.deepEqual(checkTarget(controls()), { minKb: 20, maxKb: 50, width: 200, height: 230, fit: 'exact', format: 'jpeg' });
+});
+
+test('placements travel only while the exact-size frame is in force', () => {
+  const placements = new Map([['/a.jpg', { x: 0.2, y: 0.3 }], ['/gone.jpg', { x: 1, y: 1 }]]);
+  assert.ok(exactFrame(controls()));
+  assert.ok(!exactFrame(controls({ fit: 'within' })));
+  assert.ok(!exactFrame(controls({ height: '' })));
+  assert.ok(!exactFrame(controls({ width: '0' })));
+  assert.ok(!exactFrame(controls({ convertOnly: true })));
+  assert.deepEqual(batchFocus(['/a.jpg', '/b.jpg'], placements, true), { '/a.jpg': { x: 0.2, y: 0.3 } });
+  assert.deepEqual(batchFocus(['/a.jpg'], placements, false), {});
+});
+
+const rule = (over = {}) => ({
+  minKb: null, maxKb: null, width: null, height: null, format: null, notes: [], dpi: null, length: null, ...over,
+});
+
+test('a slot with a printed length waits for a DPI, then converts and goes exact', () => {
+  const r = rule({ minKb: 10, maxKb: 20, length: { width: 3.5, height: 4.5, unit: 'cm' } });
+  assert.ok(slotWantsDpi(r));
+  assert.deepEqual(slotPixels(r, null), { width: null, height: null });
+  const slot = { rule: r, name: 'photo', focus: null };
+  assert.equal(slotOptions(slot, 'png', null).fit, 'within');
+  assert.deepEqual(slotOptions(slot, 'png', 300), {
+    maxKb: 20, minKb: 10, width: 413, height: 531, fit: 'exact', format: 'png',
+    convertOnly: false, outputName: 'photo', focus: null, dpi: 300,
+  });
+  // The rule's own DPI wins over the page's.
+  assert.equal(slotPixels({ ...r, dpi: 100 }, 300).width, 138);
+  assert.ok(!slotWantsDpi({ ...r, dpi: 100 }));
+  // Pixels from the rule are used as they stand, one side alone too.
+  assert.deepEqual(slotPixels(rule({ width: 640 }), 300), { width: 640, height: null });
+  assert.equal(slotOptions({ rule: rule({ width: 640, format: 'webp' }), name: 'x' }, 'jpeg', null).format, 'webp');
+});
+
+test('slot extensions follow the slot format', () => {
+  assert.deepEqual(['jpeg', 'png', 'webp', 'bmp', 'tiff', 'pdf', 'avif'].map(slotExtension),
+    ['jpg', 'png', 'webp', 'bmp', 'tif', 'pdf', 'avif']);
+});
+
+test('a slot\'s rule summary names size, pixels and format', () => {
+  const l = english();
+  const summary = (r) => ruleSummary(r).map((m) => l.say(m)).join(' · ');
+  assert.equal(summary(rule({ minKb: 20, maxKb: 50, width: 200, height: 230, format: 'jpeg' })), '20 to 50 KB · 200×230 px · JPEG');
+  assert.equal(summary(rule({ maxKb: 1024 })), 'up to 1,024 KB');
+  assert.equal(summary(rule({ minKb: 5, width: 640 })), 'at least 5 KB · 640 px wide');
+  assert.equal(summary(rule({ height: 480 })), '480 px high');
+  assert.equal(summary(rule({ length: { width: 3.5, height: 4.5, unit: 'cm' } })), '3.5 × 4.5 cm');
+  assert.equal(summary(rule({ format: 'pdf' })), 'PDF');
+  assert.equal(summary(rule()), '');
+});
+
+test('the crop frame is the largest of its proportions and stays inside the picture', () => {
+  // A 1000 x 500 preview shown 600 x 300, with a 400 x 400 frame.
+  const { fw, fh } = frameSize(600, 300, 1);
+  assert.deepEqual([fw, fh], [300, 300]);
+  assert.deepEqual(clampCentre(0, 0, 600, 300, fw, fh), { cx: 150, cy: 150 });
+  assert.deepEqual(clampCentre(1000, 1000, 600, 300, fw, fh), { cx: 450, cy: 150 });
+  assert.deepEqual(focusOf(300, 150, 600, 300), { x: 0.5, y: 0.5 });
+  assert.deepEqual(frameSize(300, 600, 2), { fw: 300, fh: 150 });
+  assert.equal(frameValueText(150, 150, 600, 300), '25%, 50%');
+  assert.deepEqual(arrowStep('ArrowRight', true), [20, 0]);
+  assert.deepEqual(arrowStep('ArrowUp', false), [0, -4]);
+  assert.equal(arrowStep('Enter', false), null);
+});
+
+const D = '\u0001';
+const report = {
+  folder: '/f',
+  rows: [
+    { file: '/f/a.jpg', name: 'a.jpg', bytes: 30720, error: null,
+      report: { pass: true, clauses: [{ pass: true, text: `${D}check.size.max${D}{"bytes":"1000","max":"50"}` }],
+        countVerdict: `${D}count.both${D}{}`, width: 200, height: 230, format: 'jpeg', bytes: 30720 } },
+    { file: '/f/b.png', name: 'b.png', bytes: 2048000, error: null,
+      report: { pass: false, clauses: [
+        { pass: false, text: `${D}check.format${D}{"found":"png","want":"jpeg"}` },
+        { pass: true, text: `${D}check.width.max${D}{"ask":"200","found":"100"}` }],
+        countVerdict: `${D}count.neither${D}{}`, width: 1600, height: 1200, format: 'png', bytes: 2048000 } },
+    { file: '/f/c.gif', name: 'c.gif', bytes: 10, report: null, error: `${D}engine.decodeFailed${D}{"error":"truncated"}` },
+  ],
+  passed: 1, failed: 1, unreadable: 1, totalBytes: 2078730,
+};
+
+test('folder rows show bytes, both kilobyte figures, pixels, verdict and the failing reasons', () => {
+  const l = english();
+  assert.deepEqual(rowTexts(l, report.rows[0]), ['a.jpg', '30,720', '30.7', '30.0', '200 × 230', 'jpeg', 'Pass', dictionary.en['count.both']]);
+  assert.deepEqual(rowTexts(l, report.rows[1]), ['b.png', '2,048,000', '2,048.0', '2,000.0', '1,600 × 1,200', 'png', 'Fail',
+    `Format: png, asked jpeg ${dictionary.en['count.neither']}`]);
+  assert.deepEqual(rowTexts(l, report.rows[2]), ['c.gif', '10', '0.0', '0.0', '', '', 'Not read', 'decode failed: truncated']);
+  assert.deepEqual(report.rows.map(isFailing), [false, true, true]);
+});
+
+test('the record holds headings, every row and the total, in the chosen language', () => {
+  const l = english();
+  l.setChoice('fr');
+  const cells = recordCells(l, report);
+  assert.equal(cells.length, 5);
+  assert.deepEqual(cells[0], ['Fichier', 'Octets', 'Ko à 1\u202f000', 'Ko à 1\u202f024', 'Pixels', 'Format', 'Verdict', 'Raison']);
+  assert.ok(cells.every((row) => row.length === 8));
+  assert.deepEqual(cells[4].slice(0, 7), ['Total', '2,078,730', '2,078.7', '2,030.0', '', '', '']);
+  assert.equal(cells[4][7], 'Fichiers vérifiés\u00a0: 3. Conformes\u00a0: 1. Non conformes\u00a0: 1. Illisibles\u00a0: 1.');
+});

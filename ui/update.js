@@ -1,0 +1,87 @@
+// The update control: a quiet check at start and once a day, a loud one on
+// demand, and installing what the site offers. Native errors are never shown.
+import { lang } from './i18n.js';
+import { invoke } from './native.js';
+
+// The update site, named in the status texts.
+export const UPDATE_HOST = 'updates.tarvo.app';
+const DAY_MS = 86400000;
+
+let control = null;
+
+function el(tag, props = {}) {
+  return Object.assign(document.createElement(tag), props);
+}
+
+function setStatus(key, version) {
+  control.status = key ? { key, version } : null;
+  paint();
+}
+
+function paint() {
+  if (!control) return;
+  control.check.textContent = lang.t('update.check');
+  control.install.textContent = lang.t('update.install');
+  const s = control.status;
+  control.line.textContent = s ? lang.t(s.key, { host: UPDATE_HOST, version: s.version ?? '' }) : '';
+  control.line.hidden = !s;
+}
+
+async function runCheck(loud) {
+  if (loud) setStatus('update.checking');
+  let offer;
+  try {
+    offer = await invoke('update_check');
+  } catch {
+    if (loud) setStatus('update.failed');
+    return;
+  }
+  if (offer) {
+    setStatus('update.ready', offer.version);
+    control.install.hidden = false;
+  } else if (loud) {
+    setStatus('update.none');
+  }
+}
+
+async function loudCheck() {
+  control.check.disabled = true;
+  control.install.hidden = true;
+  await runCheck(true);
+  control.check.disabled = false;
+}
+
+async function install() {
+  control.check.disabled = true;
+  control.install.disabled = true;
+  setStatus('update.installing');
+  try {
+    await invoke('update_install');
+  } catch {
+    setStatus('update.failed');
+  }
+  control.check.disabled = false;
+  control.install.disabled = false;
+}
+
+// Builds the control in `slot`, checks quietly now and every 24 hours.
+export function mountUpdate(slot) {
+  const check = el('button', { type: 'button', className: 'update-check' });
+  const installButton = el('button', { type: 'button', className: 'primary', hidden: true });
+  const line = el('p', { className: 'update-status hint', hidden: true });
+  line.setAttribute('role', 'status');
+  line.setAttribute('aria-live', 'polite');
+  const row = el('div', { className: 'update' });
+  row.append(check, installButton, line);
+  slot.replaceChildren(row);
+  control = { check, install: installButton, line, status: null };
+  check.addEventListener('click', loudCheck);
+  installButton.addEventListener('click', install);
+  paint();
+  runCheck(false);
+  setInterval(() => runCheck(false), DAY_MS);
+}
+
+export function repaintUpdate() {
+  paint();
+}

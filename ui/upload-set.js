@@ -1,0 +1,296 @@
+// The upload set: one slot per upload a notice names, each with its own
+// limits, name and file; and the saved sets.
+import { $, el, show, status, areas, reveal } from './dom.js';
+import { lang } from './i18n.js';
+import { state } from './state.js';
+import { invoke, openDialog, imageFilter } from './native.js';
+import { baseName, isImagePath, wholeKb } from './files.js';
+import { slotExtension, slotFormat, slotOptions, slotPixels, slotTarget, slotWantsDpi, ruleSummary } from './sizing.js';
+import { blockingNote, outDir } from './destination.js';
+import { openCrop } from './dialogs.js';
+import { outcomeStatus, outcomeNotes, outcomeActions } from './batch.js';
+import { repaintDpiRow } from './ask.js';
+import { armMoment } from './review.js';
+
+// ---- Opening and closing ----
+
+// Opens a set from a notice and its slots; `names` are saved output names.
+export function openSet(notice, slots, names = []) {
+  state.set = {
+    notice,
+    slots: slots.map((slot, i) => ({
+      label: slot.label,
+      rule: slot.rule,
+      name: names[i] ? names[i] : slot.outputName,
+      file: null,
+      result: null,   // null | 'running' | {report} | {outcome, focus} | {error}
+      focus: null,
+    })),
+  };
+  show($('set-section'), true);
+  repaintDpiRow();
+  if (state.dpi == null && state.set.slots.some((s) => slotWantsDpi(s.rule))) {
+    areas.setNote.set({ key: 'set.needsDpi' }, 'hint');
+  } else {
+    areas.setNote.clear();
+  }
+  paintSet();
+  reveal($('set-section'));
+}
+
+function closeSet() {
+  state.set = null;
+  show($('set-section'), false);
+  areas.ruleNote.clear();
+  areas.setNote.clear();
+  repaintDpiRow();
+  refreshSetGo();
+}
+
+// ---- Painting ----
+
+export function refreshSetGo() {
+  const go = $('set-go');
+  go.disabled = !state.set || state.setRunning || !state.set.slots.some((s) => s.file);
+  go.textContent = lang.t(state.setRunning ? 'going' : 'set.go');
+}
+
+export function paintSet() {
+  if (!state.set) {
+    refreshSetGo();
+    return;
+  }
+  $('set-heading').textContent = lang.plural('set.heading', state.set.slots.length);
+  $('set-slots').replaceChildren(...state.set.slots.map(slotElement));
+  refreshSetGo();
+}
+
+function slotElement(slot, index) {
+  const format = slotFormat(slot.rule, $('format').value);
+  const pixels = slotPixels(slot.rule, state.dpi);
+  const busy = state.setRunning;
+  const summary = ruleSummary(slot.rule).map((m) => lang.say(m)).join(' · ');
+  const nameBox = el('input', {
+    type: 'text', dir: 'auto', value: slot.name, disabled: busy,
+    'aria-label': lang.t('set.slot.name'),
+    oninput: (event) => { slot.name = event.target.value; },
+  });
+  const fileLine = el('div', { class: 'slot-file' },
+    slot.file
+      ? el('span', { class: 'file-name', title: slot.file, dir: 'auto' }, baseName(slot.file))
+      : el('span', { class: 'muted' }, lang.t('set.slot.drop')),
+    el('button', { type: 'button', disabled: busy, onclick: () => chooseSlotFile(index) },
+      lang.t(slot.file ? 'set.slot.change' : 'set.slot.choose')),
+    slot.file && el('button', {
+      type: 'button', class: 'link', disabled: busy, title: lang.t('set.slot.check.title'),
+      onclick: () => checkSlot(index),
+    }, lang.t('set.slot.check')),
+    slot.file && pixels.width != null && pixels.height != null && el('button', {
+      type: 'button', class: `link crop-button${slot.focus ? ' placed' : ''}`, disabled: busy,
+      title: lang.t('crop.place.title'),
+      onclick: () => placeSlotCrop(index),
+    }, lang.t(slot.focus ? 'crop.placed' : 'crop.place')));
+  return el('li', { class: `slot${slot.file ? ' has-file' : ''}`, 'data-slot': String(index) },
+    el('div', { class: 'slot-head' },
+      el('strong', {}, slot.label || lang.t('set.slot.unnamed', { n: index + 1 })),
+      summary && el('span', { class: 'muted' }, ` ${summary}`)),
+    el('div', { class: 'slot-name' },
+      el('span', {}, lang.t('set.slot.name')),
+      el('span', { class: 'name-box', dir: 'ltr' }, nameBox, el('span', { class: 'muted' }, `.${slotExtension(format)}`))),
+    fileLine,
+    el('div', { class: 'slot-status' }, ...slotStatus(slot)),
+    ...(slot.rule.notes ?? []).map((m) => status(lang.render(m), 'note')));
+}
+
+function slotStatus(slot) {
+  const r = slot.result;
+  if (!slot.file) return [status(lang.t('set.slot.noFile'), 'note')];
+  if (r == null) return [status(lang.t('set.slot.ready'), 'note')];
+  if (r === 'running') return [status(lang.t('row.queued'), 'queued')];
+  if ('error' in r) return [status(r.error ? lang.render(r.error) : lang.t('row.failed'), 'err')];
+  if (r.report) {
+    const report = r.report;
+    return [
+      status(lang.t(report.pass ? 'check.verdict.pass' : 'check.verdict.fail'), report.pass ? 'ok' : 'err'),
+      ...report.clauses.map((c) => status(`${lang.t(c.pass ? 'check.pass' : 'check.fail')}  ·  ${lang.render(c.text)}`, 'note')),
+      status(lang.render(report.sizeCounts), 'note'),
+    ];
+  }
+  const o = r.outcome;
+  return [
+    outcomeStatus(o),
+    status(lang.t('set.slot.wrote', {
+      file: baseName(o.output), kb: lang.t('kb', { n: wholeKb(o.outBytes) }), w: o.width, h: o.height,
+    }), 'note'),
+    ...outcomeNotes(o),
+    el('div', { class: 'slot-actions' }, ...outcomeActions(slot.file, o, r.focus)),
+  ];
+}
+
+// ---- Files of the slots ----
+
+// The slot under a drop position (physical pixels), or null.
+export function slotAt(position) {
+  if (!state.set || $('set-section').hidden || !position) return null;
+  const ratio = window.devicePixelRatio || 1;
+  const node = document.elementFromPoint(position.x / ratio, position.y / ratio);
+  const slot = node?.closest?.('[data-slot]');
+  return slot ? Number(slot.dataset.slot) : null;
+}
+
+export function highlightSlot(index) {
+  for (const node of $('set-slots').children) node.classList.toggle('hover', Number(node.dataset.slot) === index);
+}
+
+export function giveSlotFile(index, path) {
+  const slot = state.set?.slots[index];
+  if (!slot) return;
+  if (!isImagePath(path)) {
+    areas.setNote.set({ key: 'add.noneImages' }, 'err');
+    return;
+  }
+  slot.file = path;
+  slot.result = null;
+  slot.focus = null;
+  areas.setNote.clear();
+  paintSet();
+}
+
+async function chooseSlotFile(index) {
+  const answer = await openDialog({ multiple: false, directory: false, filters: imageFilter(lang.t('drop.filterName')) });
+  const path = Array.isArray(answer) ? (answer.length === 1 ? answer[0] : null) : answer;
+  if (path) giveSlotFile(index, path);
+}
+
+async function placeSlotCrop(index) {
+  const slot = state.set.slots[index];
+  const { width, height } = slotPixels(slot.rule, state.dpi);
+  const focus = await openCrop({ path: slot.file, width, height, focus: slot.focus ?? { x: 0.5, y: 0.5 } });
+  if (focus && state.set?.slots[index] === slot) {
+    slot.focus = focus;
+    paintSet();
+  }
+}
+
+function optionsOf(slot) {
+  return slotOptions(slot, $('format').value, state.dpi);
+}
+
+async function checkSlot(index) {
+  const slot = state.set.slots[index];
+  slot.result = 'running';
+  paintSet();
+  try {
+    slot.result = { report: await invoke('check_file', { path: slot.file, target: slotTarget(optionsOf(slot)) }) };
+  } catch (error) {
+    slot.result = { error };
+  }
+  paintSet();
+}
+
+async function compressSet() {
+  if (!state.set || state.setRunning) return;
+  const blocked = blockingNote();
+  if (blocked) {
+    areas.setNote.set(blocked, 'err');
+    return;
+  }
+  const set = state.set;
+  const slots = set.slots.filter((s) => s.file);
+  if (!slots.length) {
+    areas.setNote.set({ key: 'set.noFiles' }, 'err');
+    return;
+  }
+  state.setRunning = true;
+  areas.setNote.clear();
+  for (const slot of slots) slot.result = 'running';
+  paintSet();
+  for (const slot of slots) {
+    const options = optionsOf(slot);
+    try {
+      const progress = await invoke('compress_slot', { args: { file: slot.file, outDir: outDir(), options } });
+      if (progress?.result) slot.result = { outcome: progress.result, focus: options.focus };
+      else slot.result = { error: progress?.error ?? '' };
+    } catch (error) {
+      slot.result = { error };
+    }
+    if (state.set === set) paintSet();
+  }
+  state.setRunning = false;
+  armMoment();
+  const skipped = set.slots.length - slots.length;
+  if (state.set === set) {
+    areas.setNote.set(skipped === 0
+      ? { key: 'set.done', args: { done: slots.length } }
+      : { key: 'set.doneSkipped', args: { done: slots.length, skipped } }, 'ok');
+  }
+  paintSet();
+}
+
+// ---- Saved sets ----
+
+export function fillSets() {
+  const select = $('sets');
+  const chosen = select.value;
+  select.replaceChildren(...state.savedSets.map((s) => el('option', { value: s.name }, s.name)));
+  if (state.savedSets.some((s) => s.name === chosen)) select.value = chosen;
+  show($('sets-row'), state.savedSets.length > 0);
+}
+
+async function saveSet() {
+  if (!state.set) return;
+  const name = $('set-name').value.trim();
+  try {
+    const sets = await invoke('save_upload_set', {
+      set: { name, notice: state.set.notice, outputNames: state.set.slots.map((s) => s.name) },
+    });
+    state.savedSets = Array.isArray(sets) ? sets : [];
+    fillSets();
+    const saved = state.savedSets.find((s) => s.name.trim().toLowerCase() === name.toLowerCase());
+    if (saved) $('sets').value = saved.name;
+    areas.setNote.set({ key: 'set.saved', args: { name: saved?.name ?? name } }, 'ok');
+  } catch (error) {
+    areas.setNote.set(error, 'err');
+    $('set-name').focus();
+  }
+}
+
+async function openSaved() {
+  const saved = state.savedSets.find((s) => s.name === $('sets').value);
+  if (!saved) return;
+  try {
+    const slots = await invoke('parse_notice', { text: saved.notice });
+    $('rule').value = saved.notice;
+    $('set-name').value = saved.name;
+    openSet(saved.notice, slots, saved.outputNames ?? []);
+    areas.setsNote.set({ key: 'sets.opened', args: { name: saved.name } }, 'hint');
+  } catch (error) {
+    areas.setsNote.set(error, 'err');
+  }
+}
+
+async function deleteSaved() {
+  const name = $('sets').value;
+  if (!name) return;
+  try {
+    const sets = await invoke('delete_upload_set', { name });
+    state.savedSets = Array.isArray(sets) ? sets : [];
+    fillSets();
+    areas.setsNote.set({ key: 'sets.deleted', args: { name } }, 'hint');
+  } catch (error) {
+    areas.setsNote.set(error, 'err');
+  }
+}
+
+export function setUpUploadSet() {
+  $('set-go').addEventListener('click', compressSet);
+  $('set-close').addEventListener('click', closeSet);
+  $('set-save').addEventListener('click', saveSet);
+  $('set-name').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') saveSet();
+  });
+  $('sets-open').addEventListener('click', openSaved);
+  $('sets-delete').addEventListener('click', deleteSaved);
+  // The slot extensions and formats follow the main format list.
+  $('format').addEventListener('change', () => paintSet());
+}
