@@ -16,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Json opt_json(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
-
 Status read_text(const Json& v, std::string_view key, std::string* out) {
   if (!v.is_string()) return fail("`" + std::string(key) + "` expected a string, got " + json_describe(v));
   *out = v.get<std::string>();

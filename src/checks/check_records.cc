@@ -2,11 +2,6 @@
 #include "checks/check.h"
 
 namespace tarvo {
-namespace {
-
-Json opt_json(const std::optional<uint32_t>& v) { return v ? Json(*v) : Json(nullptr); }
-
-}  // namespace
 
 Result<Target> read_target(const Json& v) {
   JsonReader r(v, "target");

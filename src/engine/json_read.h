@@ -47,6 +47,13 @@ class JsonReader {
 // Reads a whole number 0..4294967295; nullopt with `why` set otherwise.
 std::optional<uint32_t> json_u32(const Json& v, std::string* why);
 
+// The value as JSON, or null when it is absent: how every record writes an
+// optional member.
+template <class T>
+Json opt_json(const std::optional<T>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
 // A short description of a JSON value for error texts ("a string", "-1").
 std::string json_describe(const Json& v);
 

@@ -23,8 +23,6 @@ constexpr std::array<FormatRow, 6> kFormats = {{
 
 const FormatRow& row_of(OutFormat f) { return kFormats[static_cast<size_t>(f)]; }
 
-Json opt_json(const std::optional<uint32_t>& v) { return v ? Json(*v) : Json(nullptr); }
-Json opt_json(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
 
 }  // namespace
 

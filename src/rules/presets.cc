@@ -13,7 +13,6 @@ constexpr const char* kGeneral = "General targets";
 
 std::optional<uint32_t> none() { return std::nullopt; }
 
-Json opt_json(const std::optional<uint32_t>& v) { return v ? Json(*v) : Json(nullptr); }
 
 // An exam range from a published source, not yet tried on a form.
 Preset exam(const char* id, const char* label, uint32_t min, uint32_t max, const char* note) {

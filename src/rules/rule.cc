@@ -28,12 +28,6 @@ double per_inch(LengthUnit u) {
   return 1.0;
 }
 
-namespace {
-
-Json opt_json(const std::optional<uint32_t>& v) { return v ? Json(*v) : Json(nullptr); }
-
-}  // namespace
-
 Json to_json(const Length& l) {
   Json j = Json::object();
   j["width"] = l.width;
