@@ -136,8 +136,25 @@ beforeEach(() => value(`
   for (const d of document.querySelectorAll('dialog[open]')) d.dispatchEvent(new Event('cancel', { cancelable: true }));`));
 
 // "Clear list", when there is anything to clear.
+// Clicks `selector` until `done` (a page script) answers true: a WebDriver
+// click can be lost while the window regains focus or a dialog leaves the
+// top layer, and a person would simply click again.
+async function clickUntil(selector, done) {
+  for (let attempt = 0; ; attempt++) {
+    await click(selector);
+    try {
+      await h.until(done, 3000);
+      return;
+    } catch (e) {
+      if (attempt === 2) throw e;
+    }
+  }
+}
+
 async function clearList() {
-  if (await value(`return !document.getElementById('clear').disabled`)) await click('#clear');
+  if (await value(`return !document.getElementById('clear').disabled`)) {
+    await clickUntil('#clear', `return document.querySelectorAll('#results-rows tr').length === 0`);
+  }
 }
 
 test('a pasted rule sets the target, and three dropped files are compressed beside their sources', async (t) => {
@@ -224,8 +241,7 @@ test('the signature clean-up is shown before it is used, and Escape declines it'
   await clearList();
   await drop([files.a]);
   await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
-  await click('#signature');
-  await h.until(`return document.getElementById('signature-dialog').open`);
+  await clickUntil('#signature', `return document.getElementById('signature-dialog').open`);
   await h.until(`return !document.getElementById('signature-img').hidden
                   || document.getElementById('signature-note').textContent.includes(':')`, 20000);
   await shot('signature-dialog');
