@@ -16,8 +16,7 @@ import { setUpChecks, repaintChecks } from './checks.js';
 import { setUpDialogs, repaintDialogs } from './dialogs.js';
 import { setUpReview } from './review.js';
 import { mountUpdate, repaintUpdate } from './update.js';
-
-const VERSION = '0.5.0';
+import { VERSION } from './about.js';
 
 // Everything a change of language renders again, in page order.
 function repaint() {

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "app/build_info.h"
 #include "app/registry.h"
 #include "cli/cli.h"
 #include "cli/cli_shell.h"
@@ -13,7 +14,8 @@ namespace {
 
 void print_help() {
   std::cout << "tarvo-cli: make images meet the upload limits of online forms, from a shell.\n\n"
-               "Usage:\n";
+               "Usage:\n"
+               "  tarvo-cli --version\n      Print the version.\n";
   for (const Subcommand& s : subcommands()) {
     std::cout << "  tarvo-cli " << s.usage << "\n      " << s.summary << "\n";
   }
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
   if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
     print_help();
     return words.empty() ? 2 : 0;
+  }
+  if (words[0] == "--version") {
+    std::cout << "tarvo-cli " << build_info::version() << "\n";
+    return 0;
   }
   CliShell shell;
   App app(shell);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "shell/about_module.h"
 #include "shell/mime_type.h"
 
 namespace tarvo {
@@ -44,6 +45,8 @@ std::optional<Asset> from_disk(std::string_view path, const std::string& root) {
 }  // namespace
 
 std::optional<Asset> find_asset(std::string_view path, const std::string* dev_root) {
+  // Made for this copy at run time, from a page on disk too.
+  if (path == kAboutModulePath) return Asset{std::string(mime_type_for(path)), about_module()};
   if (dev_root) return from_disk(path, *dev_root);
   for (const EmbeddedAsset& e : embedded_assets()) {
     if (e.path != path) continue;

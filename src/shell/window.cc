@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/restart.h"
 #include "shell/assets.h"
 #include "shell/build_settings.h"
 #include "shell/dialogs.h"
@@ -150,7 +151,9 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self) {
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, build::kProductName.data());
-  webkit_application_info_set_version(info, 0, 5, 0);
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(TARVO_VERSION, "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, major, minor, micro);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
@@ -381,5 +384,7 @@ Status Window::print_page() {
 Status Window::open_url(std::string_view url) { return open_in_browser(url); }
 
 Status Window::reveal(std::string_view path) { return reveal_in_file_manager(path); }
+
+Status Window::restart() { return exec_installed_self(); }
 
 }  // namespace tarvo
