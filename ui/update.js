@@ -2,9 +2,10 @@
 // demand, and installing what the site offers. Native errors are never shown.
 import { lang } from './i18n.js';
 import { invoke } from './native.js';
+// The update site's host, named in the status texts; null in a copy built
+// without an update site, which shows no update control.
+import { UPDATE_HOST } from './about.js';
 
-// The update site, named in the status texts.
-export const UPDATE_HOST = 'updates.tarvo.app';
 const DAY_MS = 86400000;
 
 let control = null;
@@ -64,8 +65,10 @@ async function install() {
   control.install.disabled = false;
 }
 
-// Builds the control in `slot`, checks quietly now and every 24 hours.
+// Builds the control in `slot`, checks quietly now and every 24 hours; does
+// nothing in a copy without an update site.
 export function mountUpdate(slot) {
+  if (!UPDATE_HOST) return;
   const check = el('button', { type: 'button', className: 'update-check' });
   const installButton = el('button', { type: 'button', className: 'primary', hidden: true });
   const line = el('p', { className: 'update-status hint', hidden: true });

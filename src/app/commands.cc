@@ -6,6 +6,7 @@
 #include "app/print_command.h"
 #include "app/registry.h"
 #include "app/rule_commands.h"
+#include "app/update_commands.h"
 
 namespace tarvo {
 
@@ -34,6 +35,8 @@ const std::vector<Command>& command_table() {
       {"review_page", Runs::Inline, review_page_command},
       {"stage_sample", Runs::Inline, stage_sample_command},
       {"quick_action_take", Runs::Inline, quick_action_take_command},
+      {"update_check", Runs::Worker, update_check_command},
+      {"update_install", Runs::Worker, update_install_command},
   };
   return table;
 }

@@ -43,6 +43,11 @@ class Shell {
 
   // Shows a file in the file manager, selected.
   virtual Status reveal(std::string_view path) = 0;
+
+  // After an update was installed: starts the installed program in place of
+  // this one, and returns only when that failed. A shell with no window to
+  // bring back (tarvo-cli) has nothing to restart.
+  virtual Status restart() { return ok_status(); }
 };
 
 }  // namespace tarvo

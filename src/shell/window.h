@@ -44,6 +44,7 @@ class Window : public Shell {
   Status print_page() override;
   Status open_url(std::string_view url) override;
   Status reveal(std::string_view path) override;
+  Status restart() override;
 
  private:
   void build(GtkApplication* app, bool for_automation);
