@@ -40,35 +40,48 @@ struct ErrorJump {
   std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
 }
 
-// AC symbol counts of the luma table and the shared chroma table, and the
-// magnitude bits that follow the symbols (sent as they are).
-struct AcTally {
-  std::array<std::array<uint64_t, 256>, 2> symbols{};
+// Bit length of a coefficient's magnitude, as the Huffman symbols count it.
+int magnitude_bits(int v) {
+  int a = v < 0 ? -v : v;
+  int n = 0;
+  while (a) {
+    ++n;
+    a >>= 1;
+  }
+  return n;
+}
+
+// Symbol counts of the four Huffman tables (DC and AC, luma and the chroma
+// table Cb and Cr share) and the magnitude bits sent after the symbols as
+// they are.
+struct SymbolTally {
+  std::array<std::array<uint64_t, 256>, 4> symbols{};
   uint64_t extra_bits = 0;
 
-  void add_block(const JCOEF* block, int table) {
+  void add_dc(int diff, int table) {
+    const int nbits = magnitude_bits(diff);
+    ++symbols[table][nbits];
+    extra_bits += static_cast<uint64_t>(nbits);
+  }
+
+  void add_ac(const JCOEF* block, int table) {
     int run = 0;
     for (int k = 1; k < 64; ++k) {
-      int v = block[kNatural[k]];
+      const int v = block[kNatural[k]];
       if (v == 0) {
         ++run;
         continue;
       }
       while (run > 15) {
-        ++symbols[table][0xF0];
+        ++symbols[2 + table][0xF0];
         run -= 16;
       }
-      int a = v < 0 ? -v : v;
-      int nbits = 0;
-      while (a) {
-        ++nbits;
-        a >>= 1;
-      }
-      ++symbols[table][(run << 4) | nbits];
+      const int nbits = magnitude_bits(v);
+      ++symbols[2 + table][(run << 4) | nbits];
       extra_bits += static_cast<uint64_t>(nbits);
       run = 0;
     }
-    if (run > 0) ++symbols[table][0x00];
+    if (run > 0) ++symbols[2 + table][0x00];
   }
 
   // Fewest bits any prefix code can spend on these symbols, plus the magnitude bits.
@@ -88,7 +101,7 @@ struct AcTally {
 // Encodes rows [top, top + rows) of the packed RGB pixels as a JPEG of
 // their own with the settings of the real encoder, reads its quantised
 // coefficients back and adds their AC symbols. False when libjpeg fails.
-bool tally_band(const uint8_t* pixels, int width, int top, int rows, int quality, AcTally& tally) {
+bool tally_band(const uint8_t* pixels, int width, int top, int rows, int quality, SymbolTally& tally) {
   ErrorJump err;
   jpeg_compress_struct c{};
   jpeg_decompress_struct d{};
@@ -128,21 +141,61 @@ bool tally_band(const uint8_t* pixels, int width, int top, int rows, int quality
   jpeg_mem_src(&d, mem, mem_size);
   jpeg_read_header(&d, TRUE);
   jvirt_barray_ptr* coefs = jpeg_read_coefficients(&d);
-  for (int ci = 0; ci < d.num_components; ++ci) {
-    jpeg_component_info& comp = d.comp_info[ci];
-    const int table = ci == 0 ? 0 : 1;
-    for (JDIMENSION by = 0; by < comp.height_in_blocks; ++by) {
-      JBLOCKARRAY row = (*d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&d), coefs[ci], by, 1, FALSE);
-      for (JDIMENSION bx = 0; bx < comp.width_in_blocks; ++bx) tally.add_block(row[0][bx], table);
+  const bool four_two_zero = d.num_components == 3 && d.comp_info[0].h_samp_factor == 2 &&
+                             d.comp_info[0].v_samp_factor == 2 && d.comp_info[1].h_samp_factor == 1 &&
+                             d.comp_info[1].v_samp_factor == 1 && d.comp_info[2].h_samp_factor == 1 &&
+                             d.comp_info[2].v_samp_factor == 1;
+  // Blocks in the order the encoder codes them: MCU by MCU, each
+  // component's blocks of the MCU row by row. A block's DC is coded as the
+  // difference from the one before it of its component, so only the first
+  // of each component differs from the whole image (its predecessor lies
+  // above the band) and is left out; the padding blocks at the right edge
+  // repeat their row's last DC and are left out with their differences of 0.
+  const int mcu_rows = four_two_zero ? rows / kMcuRows : 0;
+  const JDIMENSION mcu_cols = (d.comp_info[0].width_in_blocks + 1) / 2;
+  std::array<bool, 3> started{};
+  std::array<int, 3> last_dc{};
+  for (int my = 0; my < mcu_rows; ++my) {
+    for (JDIMENSION mx = 0; mx < mcu_cols; ++mx) {
+      for (int ci = 0; ci < 3; ++ci) {
+        jpeg_component_info& comp = d.comp_info[ci];
+        const int table = ci == 0 ? 0 : 1;
+        const int v = comp.v_samp_factor;
+        const int h = comp.h_samp_factor;
+        JBLOCKARRAY band = (*d.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&d), coefs[ci],
+                                                       static_cast<JDIMENSION>(my * v), static_cast<JDIMENSION>(v),
+                                                       FALSE);
+        for (int yy = 0; yy < v; ++yy) {
+          for (int xx = 0; xx < h; ++xx) {
+            const JDIMENSION bx = mx * static_cast<JDIMENSION>(h) + static_cast<JDIMENSION>(xx);
+            if (bx >= comp.width_in_blocks) continue;
+            const JCOEF* block = band[yy][bx];
+            if (started[ci]) tally.add_dc(block[0] - last_dc[ci], table);
+            started[ci] = true;
+            last_dc[ci] = block[0];
+            tally.add_ac(block, table);
+          }
+        }
+      }
     }
   }
   jpeg_finish_decompress(&d);
   jpeg_destroy_decompress(&d);
   std::free(mem);
-  return true;
+  return four_two_zero;
 }
 
 }  // namespace
+
+uint64_t jpeg_floor(const Image& rgb, int quality) {
+  if (quality >= 90 || rgb.bands() != 3 || rgb.format() != VIPS_FORMAT_UCHAR) return 0;
+  const int mcu_rows = rgb.height() / kMcuRows;
+  Result<const uint8_t*> pixels = rgb_pixels(rgb, "jpeg");
+  if (mcu_rows == 0 || !pixels) return 0;
+  SymbolTally tally;
+  if (!tally_band(*pixels, rgb.width(), 0, mcu_rows * kMcuRows, quality, tally)) return 0;
+  return static_cast<uint64_t>(tally.bits() / 8.0);
+}
 
 bool jpeg_reaches(const Image& rgb, int quality, uint64_t length) {
   if (quality >= 90 || rgb.bands() != 3 || rgb.format() != VIPS_FORMAT_UCHAR) return false;
@@ -156,7 +209,7 @@ bool jpeg_reaches(const Image& rgb, int quality, uint64_t length) {
   const double want = static_cast<double>(length) * 8.0 * kSafety;
   // Spread over the picture: chunk i of eight, taken in this order.
   constexpr int order[kChunks] = {0, 4, 2, 6, 1, 5, 3, 7};
-  AcTally tally;
+  SymbolTally tally;
   int sampled = 0;
   for (int n = 0; n < kChunks; ++n) {
     const int first = mcu_rows * order[n] / kChunks;

@@ -51,22 +51,43 @@ void run_ordered(size_t count, size_t threads,
   std::vector<std::optional<Result<SizedFile>>> done(count);
   size_t next = 0;      // the next index a thread takes
   size_t finished = 0;  // results handed to finish so far
+  bool stop = false;    // finish failed: take no more files
   auto worker = [&] {
     std::unique_lock lock(mu);
     for (;;) {
       // Never more than `threads` files ahead: a finished result waiting its
       // turn holds only its output bytes, but a started one holds an image.
-      cv.wait(lock, [&] { return next >= count || next < finished + threads; });
-      if (next >= count) return;
+      cv.wait(lock, [&] { return stop || next >= count || next < finished + threads; });
+      if (stop || next >= count) return;
       const size_t i = next++;
       lock.unlock();
-      Result<SizedFile> r = size(i);
+      // A throw here would end the process; it becomes this file's error.
+      Result<SizedFile> r = fail(std::string("internal error"));
+      try {
+        r = size(i);
+      } catch (...) {
+      }
       lock.lock();
       done[i].emplace(std::move(r));
       cv.notify_all();
     }
   };
   std::vector<std::thread> pool;
+  // Joins the threads however the loop below ends, a throwing finish included.
+  struct Joiner {
+    std::vector<std::thread>& pool;
+    std::mutex& mu;
+    std::condition_variable& cv;
+    bool& stop;
+    ~Joiner() {
+      {
+        std::lock_guard lock(mu);
+        stop = true;
+      }
+      cv.notify_all();
+      for (std::thread& t : pool) t.join();
+    }
+  } joiner{pool, mu, cv, stop};
   for (size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
   for (size_t i = 0; i < count; ++i) {
     std::optional<Result<SizedFile>> r;
@@ -83,7 +104,6 @@ void run_ordered(size_t count, size_t threads,
     }
     cv.notify_all();
   }
-  for (std::thread& t : pool) t.join();
 }
 
 }  // namespace tarvo

@@ -10,10 +10,11 @@ namespace {
 
 using testing::photo;
 
-// The proof may only ever claim what the real encoding reaches: a claim of
-// one byte more than its length would let the search skip a probe it needs.
-// On a grainy picture it must also prove a quarter of the length, or the
-// search never saves its probe.
+// The proof may only ever claim what the real encoding reaches: a bound
+// above the real length would let the search skip a probe it needs. The
+// bound over the whole picture must stay at most the real length; on a
+// grainy picture it must also be close to it and prove a quarter of the
+// length from samples, or the search never saves its probe.
 TEST(JpegFloor, NeverClaimsMoreThanTheEncodingHas) {
   struct Case {
     const char* name;
@@ -33,7 +34,10 @@ TEST(JpegFloor, NeverClaimsMoreThanTheEncodingHas) {
       Result<Bytes> real = encode_rgb(c.rgb, OutFormat::Jpeg, q);
       ASSERT_TRUE(real) << real.error();
       EXPECT_FALSE(jpeg_reaches(c.rgb, q, real->size() + 1)) << c.name << " q" << q;
+      const uint64_t floor = jpeg_floor(c.rgb, q);
+      EXPECT_LE(floor, real->size()) << c.name << " q" << q;
       if (c.proves_quarter) {
+        EXPECT_GT(floor, real->size() * 8 / 10) << c.name << " q" << q;
         EXPECT_TRUE(jpeg_reaches(c.rgb, q, real->size() / 4)) << c.name << " q" << q;
       }
     }
