@@ -116,7 +116,7 @@ TEST(ParseNotice, ReadsUploadsAsLaidOut) {
         {"CERTIFICATE", "certificate", {}, 2048, {}, {}, OutFormat::Pdf}}},
       // One sentence, two uploads, each with its own limit.
       {"Photo 20-50 KB and signature 10-20 KB, both JPG.",
-       {{"photo", "photo", 20, 50, {}, {}, OutFormat::Jpeg},
+       {{"Photo", "photo", 20, 50, {}, {}, OutFormat::Jpeg},
         {"signature", "signature", 10, 20, {}, {}, OutFormat::Jpeg}}},
       // Two uploads sharing one limit stay one rule.
       {"Photograph and signature must each be 20 to 50 KB.", {{"", "file-1", 20, 50, {}, {}, {}}}},
