@@ -489,10 +489,16 @@ class LineReader {
 
   void end_section() { current_.reset(); }
 
-  void read(const std::string& line) {
+  void read(const std::string& text) {
+    // A label line of its own names a property for the line below it
+    // («Photo Width» then «200 px»): that line is read after it.
+    std::string line = text;
+    if (!pending_.empty() && split_label(text).label.empty()) line = pending_ + " : " + text;
+    pending_.clear();
     Split split = split_label(line);
     LabelInfo info = describe(split.label);
-    Result<Rule> rule = rule::parse(split.rule_text);
+    // A property label may hold the bound or the side («Photo Max», «Photo Width»).
+    Result<Rule> rule = rule::parse(info.property ? std::string_view(line) : split.rule_text);
     std::vector<rule::NamedRule> uploads;
     if (rule.ok()) uploads = rule::split_uploads(split.label, split.rule_text);
     if (!uploads.empty()) {
@@ -504,11 +510,13 @@ class LineReader {
     if (!rule.ok()) {
       if (!first_error_) first_error_ = rule.error();
       if (!split.label.empty()) {
-        // «Signature:» heads the lines below it; «Durée maximale : 30
-        // secondes» is a property no rule holds, and changes nothing.
-        if (trim_white_space(split.rule_text).empty()) heading(info);
+        // «Signature:» heads the lines below it; a property of the upload
+        // that says too little on its own («Photo Width : 200 px») is read
+        // with the upload's other lines.
+        if (trim_white_space(split.rule_text).empty()) heading(info, split.label);
+        else if (joins(false, info)) blocks_[*current_].texts.push_back(line);
       } else if (is_heading(line)) {
-        heading(describe(line));
+        heading(describe(line), line);
       }
       return;
     }
@@ -538,13 +546,17 @@ class LineReader {
   // A label line of its own: a section heading («Allowed File Formats»)
   // ends the upload, a property of the same upload («Photo Max») keeps it,
   // anything else names a new upload.
-  void heading(const LabelInfo& info) {
-    if (current_ && info.property && same_upload(info.key, blocks_[*current_].key)) return;
+  void heading(const LabelInfo& info, std::string_view label) {
+    if (current_ && info.property && same_upload(info.key, blocks_[*current_].key)) {
+      pending_ = std::string(label);
+      return;
+    }
     if (info.property && !info.upload) {
       current_.reset();
       return;
     }
     open(info.stem, info.key, true);
+    if (info.property) pending_ = std::string(label);
   }
 
   void open(std::string_view label, std::string key, bool heading) {
@@ -561,6 +573,7 @@ class LineReader {
   // only property lines («File Size: 20 KB – 50 KB»).
   std::optional<size_t> current_;
   bool heading_block_ = false;
+  std::string pending_;  // a property label line waiting for its value
 };
 
 }  // namespace
