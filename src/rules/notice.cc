@@ -372,15 +372,28 @@ bool holds_limits(const std::vector<std::string>& cells) {
   return false;
 }
 
-// One row as a block: its first cell names the upload, each other cell is
-// read under its column's header («File Size: 10 kb to 200 kb»).
+// Whether a cell holds a letter: a serial number («1», «(a)» is a letter,
+// but alone in a cell it still numbers the row) does not name an upload.
+bool names_something(std::string_view cell) {
+  size_t letters = 0;
+  for (size_t i = 0; i < cell.size();) {
+    char32_t c = next_char(cell, i);
+    letters += c >= 0x80 ? is_alphabetic(c) : ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  }
+  return letters > 1 || (letters == 1 && cell.size() > 3);
+}
+
+// One row as a block: its first cell names the upload (after a serial
+// number, if the row starts with one), each other cell is read under its
+// column's header («File Size: 10 kb to 200 kb»).
 Block row_block(const std::vector<std::string>& header, const std::vector<std::string>& cells) {
   Block b;
   if (cells.empty()) return b;
-  std::string_view label = trim_white_space(cells[0]);
+  size_t first = cells.size() > 2 && !names_something(cells[0]) ? 1 : 0;
+  std::string_view label = trim_white_space(cells[first]);
   while (!label.empty() && (label.back() == ':' || label.back() == '.')) label.remove_suffix(1);
   b.label = std::string(trim_white_space(label));
-  for (size_t c = 1; c < cells.size(); ++c) {
+  for (size_t c = first + 1; c < cells.size(); ++c) {
     if (cells[c].empty()) continue;
     const std::string& head = c < header.size() ? header[c] : std::string();
     std::string text = head.empty() ? cells[c] : head + " : " + cells[c];
@@ -391,10 +404,32 @@ Block row_block(const std::vector<std::string>& header, const std::vector<std::s
   return b;
 }
 
+// A table with one column per upload («| | Photo | Signature |» over «| Size
+// | 20-50 KB | 10-20 KB |») turned to one row per upload.
+bool one_column_per_upload(const std::vector<std::vector<std::string>>& rows) {
+  if (rows.size() < 2 || rows[0].size() < 2) return false;
+  for (size_t c = 1; c < rows[0].size(); ++c) {
+    if (!describe(rows[0][c]).upload) return false;
+  }
+  return !describe(rows[1][0]).upload;
+}
+
+std::vector<std::vector<std::string>> transposed(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::vector<std::string>> out(rows[0].size());
+  for (const std::vector<std::string>& row : rows) {
+    for (size_t c = 0; c < out.size(); ++c) out[c].push_back(c < row.size() ? row[c] : std::string());
+  }
+  return out;
+}
+
 // The rows of a table; the first is its header when a rule line follows it
 // or none of its cells hold limits.
 void table_blocks(std::vector<std::vector<std::string>> rows, bool ruled, std::vector<Block>& out) {
   if (rows.empty()) return;
+  if (one_column_per_upload(rows)) {
+    rows = transposed(rows);
+    ruled = false;
+  }
   std::vector<std::string> header;
   size_t first = 0;
   if (ruled || !holds_limits(rows[0])) {

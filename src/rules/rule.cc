@@ -641,6 +641,10 @@ size_t owner_of(const Span& q, const std::vector<Token>& t, const Mentions& m, s
 void assign_respectively(const std::vector<Token>& t, const Mentions& m, const std::vector<Span>& qs,
                          std::vector<size_t>& owners) {
   size_t q = 0;
+  // Members of the group last handed out: a long group is listed once, not
+  // once per "respectively" after it.
+  size_t listed = kNoMention;
+  std::vector<size_t> members;
   for (size_t r = 0; r < t.size(); ++r) {
     if (t[r].kind != Kind::Respectively) continue;
     size_t first_q = q;
@@ -650,9 +654,12 @@ void assign_respectively(const std::vector<Token>& t, const Mentions& m, const s
     size_t start = q;
     while (start > first_q && m.last_before[qs[start - 1].from] == last) --start;
     if (last == kNoMention || start == q) continue;
-    std::vector<size_t> members;
-    for (size_t u = m.group[last]; u <= last; ++u) {
-      if (t[u].kind == Kind::Upload && m.group[u] == m.group[last]) members.push_back(u);
+    if (m.group[last] != listed) {
+      listed = m.group[last];
+      members.clear();
+      for (size_t u = listed; u <= last; ++u) {
+        if (t[u].kind == Kind::Upload && m.group[u] == listed) members.push_back(u);
+      }
     }
     if (members.size() < 2) continue;
     for (Quantity what : {Quantity::Size, Quantity::Pair, Quantity::Dpi, Quantity::Format}) {

@@ -36,6 +36,18 @@ void expect_slots(const std::vector<Slot>& got, const std::vector<Want>& want) {
   }
 }
 
+// Each notice gives the slots of its row.
+using NoticeRows = std::vector<std::pair<const char*, std::vector<Want>>>;
+
+void expect_notices(const NoticeRows& rows) {
+  for (const auto& [text, want] : rows) {
+    SCOPED_TRACE(text);
+    Result<std::vector<Slot>> got = parse_notice(text);
+    ASSERT_TRUE(got.ok()) << got.error();
+    expect_slots(*got, want);
+  }
+}
+
 TEST(ParseNotice, SplitsANoticeIntoSlots) {
   Result<std::vector<Slot>> got = parse_notice(kNotice);
   ASSERT_TRUE(got.ok()) << got.error();
@@ -60,7 +72,7 @@ TEST(ParseNotice, CrLfReadsLikeLf) {
 }
 
 TEST(ParseNotice, NamesAreUnique) {
-  const std::pair<const char*, std::vector<Want>> rows[] = {
+  const NoticeRows rows = {
       {"JPG, 20 to 50 KB", {{"", "file-1", 20, 50, {}, {}, OutFormat::Jpeg}}},
       {"Photo: 20 KB\nPhoto: 30 KB", {{"Photo", "photo", {}, 20, {}, {}, {}}, {"Photo", "photo-2", {}, 30, {}, {}, {}}}},
       // Six words are a sentence, not a label.
@@ -79,12 +91,7 @@ TEST(ParseNotice, NamesAreUnique) {
       {"Form 2: sign - 30 KB", {{"", "file-1", {}, 30, {}, {}, {}}}},
       {"Signature - 30 KB", {{"Signature", "signature", {}, 30, {}, {}, {}}}},
   };
-  for (const auto& [text, want] : rows) {
-    SCOPED_TRACE(text);
-    Result<std::vector<Slot>> got = parse_notice(text);
-    ASSERT_TRUE(got.ok()) << got.error();
-    expect_slots(*got, want);
-  }
+  expect_notices(rows);
 }
 
 TEST(ParseNotice, FailsWithTheFirstLinesErrorOrEmpty) {
@@ -97,7 +104,7 @@ TEST(ParseNotice, FailsWithTheFirstLinesErrorOrEmpty) {
 // Notices as real forms lay them out: each row guards one way of naming an
 // upload that used to become a slot per line, or none.
 TEST(ParseNotice, ReadsUploadsAsLaidOut) {
-  const std::pair<const char*, std::vector<Want>> rows[] = {
+  const NoticeRows rows = {
       // A label line of its own gathers the lines with limits below it.
       {"Signature:\nSign on white paper.\nDimensions 140 x 60 pixels.\nSize between 10 KB and 20 KB.",
        {{"Signature", "signature", 10, 20, 140, 60, {}}}},
@@ -121,19 +128,14 @@ TEST(ParseNotice, ReadsUploadsAsLaidOut) {
       // Two uploads sharing one limit stay one rule.
       {"Photograph and signature must each be 20 to 50 KB.", {{"", "file-1", 20, 50, {}, {}, {}}}},
   };
-  for (const auto& [text, want] : rows) {
-    SCOPED_TRACE(text);
-    Result<std::vector<Slot>> got = parse_notice(text);
-    ASSERT_TRUE(got.ok()) << got.error();
-    expect_slots(*got, want);
-  }
+  expect_notices(rows);
 }
 
 // Tables pasted as text: each row is an upload named by its first cell, its
 // other cells read under their column's header. Each row of this table
 // guards one way a table reaches the rule box.
 TEST(ParseNotice, ReadsTablesRowByRow) {
-  const std::pair<const char*, std::vector<Want>> rows[] = {
+  const NoticeRows rows = {
       // Markdown pipes with a header and a rule line.
       {"| Upload | File size | Pixels | Type |\n|---|:---:|---|---|\n"
        "| Passport-size photograph | 20 KB to 60 KB | 300 x 400 | JPG |\n"
@@ -147,21 +149,22 @@ TEST(ParseNotice, ReadsTablesRowByRow) {
        "Plain background. |\n|\nDegree certificate (final year) |\n100 kb to 500 kb |\n|\nMust be a PDF |",
        {{"Photo of candidate", "photo-of-candidate", 15, 80, {}, {}, OutFormat::Jpeg},
         {"Degree certificate (final year)", "degree-certificate-final-year", 100, 500, {}, {}, OutFormat::Pdf}}},
+      // A serial number before the name; a column per upload.
+      {"| S.No | Upload | Size |\n|---|---|---|\n| 1 | Photo | 20-80 KB |\n| 2 | Left thumb | 10-40 KB |",
+       {{"Photo", "photo", 20, 80, {}, {}, {}}, {"Left thumb", "left-thumb", 10, 40, {}, {}, {}}}},
+      {"| Item | Photograph | Signature |\n|---|---|---|\n| Size | 25-75 KB | 8-24 KB |\n| Type | JPG | PNG |",
+       {{"Photograph", "photograph", 25, 75, {}, {}, OutFormat::Jpeg},
+        {"Signature", "signature", 8, 24, {}, {}, OutFormat::Png}}},
       // Tabs; the header gives the unit of bare numbers.
       {"Document\tMinimum (KB)\tMaximum (KB)\nPhoto\t12\t48\nThumb impression\t6\t30",
        {{"Photo", "photo", 12, 48, {}, {}, {}}, {"Thumb impression", "thumb-impression", 6, 30, {}, {}, {}}}},
   };
-  for (const auto& [text, want] : rows) {
-    SCOPED_TRACE(text);
-    Result<std::vector<Slot>> got = parse_notice(text);
-    ASSERT_TRUE(got.ok()) << got.error();
-    expect_slots(*got, want);
-  }
+  expect_notices(rows);
 }
 
 // Blocks, headings with lists, and sentences that name several uploads.
 TEST(ParseNotice, ReadsBlocksHeadingsAndProse) {
-  const std::pair<const char*, std::vector<Want>> rows[] = {
+  const NoticeRows rows = {
       // Label lines that share an upload's word join one slot, named
       // without the property words; the value line is read after its label.
       {"Photo Width\n300 px\nPhoto Height\n400 px\nPhoto Max\n12–60 KB\nSignature Size\n300×90 px\nSign KB\n4–20 KB",
@@ -192,12 +195,7 @@ TEST(ParseNotice, ReadsBlocksHeadingsAndProse) {
        {{"signature", "signature", {}, 20, {}, {}, {}},
         {"EWS certificate or an income statement", "ews-certificate-or-an-income-statement", 40, 250, {}, {}, {}}}},
   };
-  for (const auto& [text, want] : rows) {
-    SCOPED_TRACE(text);
-    Result<std::vector<Slot>> got = parse_notice(text);
-    ASSERT_TRUE(got.ok()) << got.error();
-    expect_slots(*got, want);
-  }
+  expect_notices(rows);
 }
 
 // A table with a thousand rows gives a thousand slots (its speed is in the
