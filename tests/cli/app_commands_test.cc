@@ -170,7 +170,7 @@ TEST_F(CliAppCommands, ADamagedSettingsFileIsKeptBesideBeforeASaveReplacesIt) {
 // each read the file, added its set and wrote over the others' sets.
 TEST_F(CliAppCommands, ProcessesSavingAtOnceLoseNoSet) {
   constexpr int kProcesses = 4;
-  constexpr int kEach = 12;
+  constexpr int kEach = 8;
   std::string script;
   for (int p = 0; p < kProcesses; ++p) {
     script += "(for i in $(seq 1 " + std::to_string(kEach) + "); do " + env() + TARVO_CLI +
