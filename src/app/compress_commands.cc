@@ -161,7 +161,10 @@ Result<Call> compress_batch_command(const Json& args) {
             Json progress = to_json(run.back());
             ctx.shell.emit("tarvo://progress", progress);
             answer.push_back(std::move(progress));
-          });
+          },
+          // Quitting ends the batch between files: the files written are
+          // whole, and no answer is awaited any more.
+          [&ctx] { return ctx.pool.stopping(); });
       note_run(ctx, run);
       return Reply{std::move(answer)};
     });

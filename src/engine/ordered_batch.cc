@@ -41,9 +41,11 @@ size_t batch_threads(size_t count) {
 
 void run_ordered(size_t count, size_t threads,
                  const std::function<Result<SizedFile>(size_t)>& size,
-                 const std::function<void(size_t, Result<SizedFile>)>& finish) {
+                 const std::function<void(size_t, Result<SizedFile>)>& finish,
+                 const std::function<bool()>& stopping) {
+  auto stopped = [&] { return stopping && stopping(); };
   if (threads <= 1) {
-    for (size_t i = 0; i < count; ++i) finish(i, size(i));
+    for (size_t i = 0; i < count && !stopped(); ++i) finish(i, size(i));
     return;
   }
   std::mutex mu;
@@ -89,7 +91,7 @@ void run_ordered(size_t count, size_t threads,
     }
   } joiner{pool, mu, cv, stop};
   for (size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && !stopped(); ++i) {
     std::optional<Result<SizedFile>> r;
     {
       std::unique_lock lock(mu);
