@@ -114,7 +114,7 @@ TEST_F(CliAppCommands, EveryCommandAnswers) {
 }
 
 const char* const kDefaults =
-    R"({"useSourceFolder":true,"lastOutDir":null,"presetId":null,"outDirBookmark":null,"language":null,"uploadSets":[])";
+    R"({"useSourceFolder":true,"lastOutDir":null,"presetId":null,"outDirBookmark":null,"language":null,"uploadSets":[]})";
 
 // A settings.json that is a folder aborted every command (status 134) and a
 // FIFO made every command wait forever; either now counts as the defaults,
@@ -139,7 +139,7 @@ TEST_F(CliAppCommands, ASettingsFileThatIsNoFileGivesTheDefaults) {
     ASSERT_TRUE(answer.is_object()) << load.out;
     ASSERT_TRUE(answer.contains("damaged")) << load.out;
     answer.erase("damaged");
-    EXPECT_EQ(answer.dump(), kDefaults);
+    EXPECT_EQ(answer, nlohmann::json::parse(kDefaults));
     EXPECT_EQ(kept().size(), 1u);
     EXPECT_EQ(call("load_settings").out, std::string(kDefaults) + "\n");
   }

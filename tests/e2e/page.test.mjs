@@ -322,7 +322,8 @@ test('the pseudo-language from the settings file stretches every text', async (t
 // Ends the window's session, which quits the window, and starts it again
 // over the same home, as a user starting Tarvo the next day.
 async function restart() {
-  await h.cmd('DELETE', '');
+  // The driver may answer that the window is gone: it closed, as asked.
+  await h.cmd('DELETE', '').catch(() => {});
   const session = await h.wd('POST', '/session', {
     capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: tarvoBin, args: ['--automation'] } } },
   });
@@ -344,9 +345,14 @@ test('a chosen output folder takes the results and is still chosen after a resta
 
   await drop([files.b]);
   await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
-  await click('#go');
-  await h.until(`return document.getElementById('results-hint').textContent === '1 of 1 done'
-                  && !document.getElementById('go').disabled`, 60000);
+  await clickUntil('#go', `return document.getElementById('go').disabled
+                           || document.getElementById('results-hint').textContent === '1 of 1 done'`);
+  try {
+    await h.until(`return document.getElementById('results-hint').textContent === '1 of 1 done'
+                    && !document.getElementById('go').disabled`, 60000);
+  } catch (e) {
+    throw new Error(`${e.message}; the page says: ${await text('#results-hint')} | ${await text('#banner')}`);
+  }
   const outputs = readdirSync(outFolder);
   assert.equal(outputs.length, 1, outputs.join(', '));
   assert.match(outputs[0], /^portrait-tarvo\./);
