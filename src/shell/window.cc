@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "shell/assets.h"
 #include "shell/build_settings.h"
@@ -178,6 +179,38 @@ void report_first_paint(WebKitUserContentManager* content) {
 }
 #endif
 
+// True when GL would be drawn by the processor: no GPU render node, or Mesa
+// told to draw in software.
+bool software_rendering() {
+  const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (forced && *forced && std::strcmp(forced, "0") != 0) return true;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    if (entry.path().filename().string().starts_with("renderD")) return false;
+  }
+  return true;
+}
+
+// Ctrl+Q quits and Ctrl+W closes the window, as elsewhere on the desktop.
+// Ctrl+O is the page's own: it opens the page's chooser with its texts.
+void add_shortcuts(GtkApplication* app, GtkWidget* window) {
+  static const GActionEntry app_actions[] = {
+      {"quit", +[](GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); },
+       nullptr, nullptr, nullptr, {}},
+  };
+  static const GActionEntry window_actions[] = {
+      {"close", +[](GSimpleAction*, GVariant*, gpointer w) { gtk_window_close(GTK_WINDOW(w)); },
+       nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(app), app_actions, G_N_ELEMENTS(app_actions), app);
+  g_action_map_add_action_entries(G_ACTION_MAP(window), window_actions,
+                                  G_N_ELEMENTS(window_actions), window);
+  static const char* const quit[] = {"<Control>q", nullptr};
+  static const char* const close[] = {"<Control>w", nullptr};
+  gtk_application_set_accels_for_action(app, "app.quit", quit);
+  gtk_application_set_accels_for_action(app, "win.close", close);
+}
+
 }  // namespace
 
 Window::Window() {
@@ -234,6 +267,11 @@ void Window::build(GtkApplication* app, bool for_automation) {
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, build::kTestBuild);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Compositing through a software GL driver loads it into both processes
+  // and costs start-up time and memory; one plain page draws well without.
+  if (software_rendering()) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   if (!build::kTestBuild) g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
@@ -246,6 +284,7 @@ void Window::build(GtkApplication* app, bool for_automation) {
   gtk_window_set_default_size(w, build::kWindowWidth, build::kWindowHeight);
   gtk_widget_set_size_request(GTK_WIDGET(view_), build::kWindowMinWidth, build::kWindowMinHeight);
   set_window_icon(w);
+  add_shortcuts(app, window_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // Closing the window destroys it; events and answers that come later
   // find no page and are dropped.
