@@ -1,6 +1,6 @@
 // The file check and the folder check: verdicts against the main target,
 // "Fit the failures", and the record saved as CSV or printed.
-import { $, el, show, status, errorStatus, areas, reveal } from './dom.js';
+import { $, el, show, status, errorStatus, ltr, areas, reveal } from './dom.js';
 import { lang } from './i18n.js';
 import { state } from './state.js';
 import { invoke, openDialog, saveDialog, imageFilter, dialogTexts } from './native.js';
@@ -130,6 +130,8 @@ export function paintFolder() {
       ...texts.map((text, i) => {
         if (i === 6) return el('td', {}, status(text, pass ? 'ok' : 'err'));
         if (i === 7) return el('td', { class: 'reason' }, ...reasonCell(row));
+        // Width before height on a right-to-left page too.
+        if (i === 4) return el('td', { class: 'num pixels' }, text && ltr(text.replace(' × ', '\u00a0× ')));
         return el('td', { class: i >= 1 && i <= 4 ? 'num' : null, dir: i === 0 ? 'auto' : null }, text);
       }));
   }));
