@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "shell/assets.h"
 #include "shell/build_settings.h"
@@ -179,18 +178,6 @@ void report_first_paint(WebKitUserContentManager* content) {
 }
 #endif
 
-// True when GL would be drawn by the processor: no GPU render node, or Mesa
-// told to draw in software.
-bool software_rendering() {
-  const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-  if (forced && *forced && std::strcmp(forced, "0") != 0) return true;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
-    if (entry.path().filename().string().starts_with("renderD")) return false;
-  }
-  return true;
-}
-
 // Ctrl+Q quits and Ctrl+W closes the window, as elsewhere on the desktop.
 // Ctrl+O is the page's own: it opens the page's chooser with its texts.
 void add_shortcuts(GtkApplication* app, GtkWidget* window) {
@@ -267,11 +254,6 @@ void Window::build(GtkApplication* app, bool for_automation) {
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, build::kTestBuild);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  // Compositing through a software GL driver loads it into both processes
-  // and costs start-up time and memory; one plain page draws well without.
-  if (software_rendering()) {
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   if (!build::kTestBuild) g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
