@@ -50,7 +50,7 @@ Result<Call> choose_output_folder_command(const Json& args) {
     // The page gives the panel's texts in its language; these stand in for
     // a caller that does not.
     FolderPanel texts{r.opt_text("title").value_or("Choose the folder your results go in"),
-                      r.opt_text("confirm").value_or("Choose"), r.opt_text("cancel"), std::nullopt};
+                      r.opt_text("confirm").value_or("Choose"), std::nullopt, r.opt_text("cancel")};
     // A worker command: this thread waits while the main thread runs the panel.
     return Call([texts](Context& ctx) -> Answer {
       Result<std::filesystem::path> folder = config_dir();
