@@ -131,6 +131,9 @@ Result<Call> compress_batch_command(const Json& args) {
       std::vector<Progress> run;
       Json answer = Json::array();
       for (size_t i = 0; i < a.files.size(); ++i) {
+        // Quitting ends the batch between files: the file in hand is
+        // finished whole, and no answer is awaited any more.
+        if (ctx.pool.stopping()) break;
         const std::string& file = a.files[i];
         Options options = a.options;
         if (auto it = a.focus.find(file); it != a.focus.end()) options.focus = it->second;

@@ -49,9 +49,6 @@ Result<Bytes> encode_jpeg(const Image& rgb, int quality) {
   return out;
 }
 
-// WebP's own limit on each side.
-constexpr int kWebpMaxSide = 16383;
-
 Result<Bytes> encode_webp(const Image& rgb, int quality) {
   const int w = rgb.width();
   const int h = rgb.height();

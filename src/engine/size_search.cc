@@ -17,14 +17,20 @@ int scaled(double s, int side) {
   return static_cast<int>(std::max<long long>(1, round_half_away(s * side)));
 }
 
+}  // namespace
+
+double largest_scale(OutFormat format, int W, int H) {
+  const int longest = std::max(W, H);
+  if (format != OutFormat::Webp || longest <= kWebpMaxSide) return 1.0;
+  return static_cast<double>(kWebpMaxSide) / static_cast<double>(longest);
+}
+
 // Every candidate is made from the base, never from an earlier candidate,
 // so repeated resampling does not blur it.
-Image candidate(const Image& base, double s) {
+Image scaled_candidate(const Image& base, double s) {
   if (s >= 1) return base;
   return resize_lanczos(base, scaled(s, base.width()), scaled(s, base.height()));
 }
-
-}  // namespace
 
 std::optional<double> next_scale(double s, uint64_t cap, uint64_t length, int W0, int H0) {
   const double ratio = length == 0 ? 1.0 : static_cast<double>(cap) / static_cast<double>(length);
@@ -34,12 +40,13 @@ std::optional<double> next_scale(double s, uint64_t cap, uint64_t length, int W0
   return next;
 }
 
-Result<Sized> lossy_search(const Image& base, OutFormat format, uint64_t cap, uint32_t max_kb) {
-  double s = 1.0;
+Result<Sized> lossy_search(const Image& base, OutFormat format, uint64_t cap, uint32_t max_kb,
+                           SearchStart start) {
+  double s = start.scale;
   Image rgb;
   for (int attempt = 1;; ++attempt) {
     // Held in memory: the probe and the quality search read it many times.
-    rgb = materialize(to_rgb8(candidate(base, s)));
+    rgb = materialize(to_rgb8(scaled_candidate(base, s)));
     Result<Bytes> probe = encode_rgb(rgb, format, kProbeQuality);
     if (!probe) return probe.take_error();
     if (probe->size() <= cap) {
@@ -47,6 +54,11 @@ Result<Sized> lossy_search(const Image& base, OutFormat format, uint64_t cap, ui
       if (!found) return found.take_error();
       if (*found) return Sized{rgb, std::move((*found)->bytes), (*found)->quality, s < 1};
       return Sized{rgb, std::move(*probe), kProbeQuality, s < 1};
+    }
+    if (attempt == 1 && start.keep_size) {
+      auto found = quality_search(rgb, format, cap, kLowestQuality, kProbeQuality - 1);
+      if (!found) return found.take_error();
+      if (*found) return Sized{rgb, std::move((*found)->bytes), (*found)->quality, s < 1};
     }
     if (attempt == kShrinkAttempts) break;
     std::optional<double> next = next_scale(s, cap, probe->size(), base.width(), base.height());
@@ -62,7 +74,7 @@ Result<Sized> lossy_search(const Image& base, OutFormat format, uint64_t cap, ui
 Result<Sized> lossless_search(const Image& base, OutFormat format, uint64_t cap, uint32_t max_kb) {
   double s = 1.0;
   for (int attempt = 1;; ++attempt) {
-    Image cand = candidate(base, s);
+    Image cand = scaled_candidate(base, s);
     Result<Bytes> bytes = encode(cand, format, 0);
     if (!bytes) return bytes.take_error();
     if (bytes->size() <= cap) return Sized{cand, std::move(*bytes), std::nullopt, s < 1};
