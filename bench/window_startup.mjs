@@ -9,13 +9,17 @@ import { startDesktop, stopAll, start, tarvoBin } from '../tests/e2e/harness.mjs
 const runs = Number(process.argv[2] ?? 10);
 
 // The resident memory of `pid` and every process below it, in KiB.
-function treeRss(pid) {
+// Also fills `parts` with the KiB of each process by name.
+function treeRss(pid, parts = {}) {
   let kib = 0;
   const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-  kib += Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
+  const own = Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
+  const name = /Name:\s+(\S+)/.exec(status)?.[1] ?? pid;
+  parts[name] = (parts[name] ?? 0) + own;
+  kib += own;
   for (const task of readdirSync(`/proc/${pid}/task`)) {
     const kids = readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim();
-    for (const kid of kids ? kids.split(/\s+/) : []) kib += treeRss(kid);
+    for (const kid of kids ? kids.split(/\s+/) : []) kib += treeRss(kid, parts);
   }
   return kib;
 }
@@ -52,13 +56,14 @@ try {
   const times = [];
   const cpus = [];
   let rss = 0;
+  const parts = {};
   for (let i = 0; i <= runs; i++) {
     const { child, ms, cpu } = await launch(env);
     if (i > 0) times.push(ms);
     if (i > 0) cpus.push(cpu);
     if (i === runs) {
       await new Promise((r) => setTimeout(r, 3000));  // settle into idle
-      rss = treeRss(child.pid);
+      rss = treeRss(child.pid, parts);
     }
     child.removeAllListeners('exit');
     const gone = new Promise((r) => child.on('exit', r));
@@ -71,7 +76,8 @@ try {
   console.log(`start-up to first paint, warm, ${runs} runs: median ${median.toFixed(0)} ms, ` +
               `min ${times[0].toFixed(0)} ms, max ${times.at(-1).toFixed(0)} ms; processor time ` +
               `to first paint (tarvo and its web processes): median ${cpus[Math.floor(cpus.length / 2)]} ms`);
-  console.log(`idle window memory (RSS of tarvo and its web processes): ${(rss / 1024).toFixed(0)} MiB`);
+  const each = Object.entries(parts).map(([name, kib]) => `${name} ${(kib / 1024).toFixed(0)}`).join(', ');
+  console.log(`idle window memory (RSS of tarvo and its web processes): ${(rss / 1024).toFixed(0)} MiB (${each})`);
 } finally {
   stopAll(home);
 }

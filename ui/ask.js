@@ -16,7 +16,7 @@ import { confirmSignature } from './dialogs.js';
 async function applyRule() {
   const text = $('rule').value.trim();
   if (!text) {
-    areas.ruleNote.set({ key: 'rule.empty' }, 'hint');
+    areas.ruleNote.set({ key: 'rule.empty' }, 'err');
     $('rule').focus();
     return;
   }
@@ -34,7 +34,7 @@ async function applyRule() {
   try {
     rule = await invoke('parse_rule', { text });
   } catch (error) {
-    areas.ruleNote.set(error, 'hint');
+    areas.ruleNote.set(error, 'err');
     return;
   }
   $('preset').value = '';
@@ -78,7 +78,7 @@ export function repaintDpiRow() {
 function applyDpi() {
   const dpi = readDpi($('dpi').value);
   if (dpi == null) {
-    areas.ruleNote.set({ key: 'dpi.invalid' }, 'hint');
+    areas.ruleNote.set({ key: 'dpi.invalid' }, 'err');
     $('dpi').focus();
     return;
   }

@@ -1,9 +1,9 @@
 // The main list: adding files (pick, drop, sample, quick action), the drop
 // zone, the results table, compressing with live progress, Show and Compare.
-import { $, el, show, status, areas, reveal } from './dom.js';
+import { $, el, show, status, errorStatus, areas, reveal } from './dom.js';
 import { lang } from './i18n.js';
 import { state } from './state.js';
-import { invoke, listen, onDragDrop, openDialog, imageFilter, revealFile } from './native.js';
+import { invoke, listen, onDragDrop, openDialog, imageFilter, revealFile, dialogTexts } from './native.js';
 import { appendImages, baseName, isImagePath, wholeKb, isPdfPath } from './files.js';
 import { batchOptions, batchFocus } from './sizing.js';
 import { readControls, frameInForce } from './controls.js';
@@ -29,7 +29,10 @@ export function addFiles(paths) {
 }
 
 async function pick() {
-  const answer = await openDialog({ multiple: true, directory: false, filters: imageFilter(lang.t('drop.filterName')) });
+  const answer = await openDialog({
+    multiple: true, directory: false, filters: imageFilter(lang.t('drop.filterName')),
+    ...dialogTexts('dialog.pick.title', 'dialog.pick.accept'),
+  });
   if (answer == null) return;
   addFiles(Array.isArray(answer) ? answer : [answer]);
 }
@@ -162,6 +165,7 @@ export function refreshCropButtons() {
     button.textContent = lang.t(placed ? 'crop.placed' : 'crop.place');
     button.classList.toggle('placed', placed);
     button.title = lang.t('crop.place.title');
+    button.setAttribute('aria-label', lang.t('crop.place.label', { name: baseName(row.dataset.path) }));
   }
 }
 
@@ -187,16 +191,20 @@ export function outcomeNotes(outcome) {
   return [...(outcome.notes ?? []), outcome.sizeCounts].filter(Boolean).map((m) => status(lang.render(m), 'note'));
 }
 
-// "Show" and, unless the output is a PDF, "Compare".
+// "Show" and, unless the output is a PDF, "Compare"; each names its file
+// for assistive technology, where a table of them would all read alike.
 export function outcomeActions(input, outcome, focus) {
+  const name = baseName(outcome.output);
   const actions = [el('button', {
     type: 'button', class: 'link', title: outcome.output, text: lang.t('row.show'),
+    'aria-label': lang.t('row.show.label', { name }),
     onclick: () => revealFile(outcome.output).catch((error) =>
       areas.banner.set({ key: 'row.showFailed', args: { error } }, 'err')),
   })];
   if (!isPdfPath(outcome.output)) {
     actions.push(el('button', {
       type: 'button', class: 'link', title: lang.t('compare.button.title'), text: lang.t('compare.button'),
+      'aria-label': lang.t('compare.button.label', { name }),
       onclick: () => openCompare({ input, output: outcome.output, width: outcome.width, height: outcome.height, focus }),
     }));
   }
@@ -219,12 +227,15 @@ function paintRow(row) {
   cells.size.textContent = '';
   cells.actions.replaceChildren();
   if (!state.results.has(path)) {
-    cells.status.replaceChildren(status(lang.t('row.queued'), 'queued'));
+    const working = state.running?.working === path;
+    cells.status.replaceChildren(working
+      ? status(lang.t('row.working'), 'working')
+      : status(lang.t('row.queued'), 'queued'));
     return;
   }
   const result = state.results.get(path);
   if (typeof result === 'string') {
-    cells.status.replaceChildren(status(result ? lang.render(result) : lang.t('row.failed'), 'err'));
+    cells.status.replaceChildren(result ? errorStatus(result) : status(lang.t('row.failed'), 'err'));
     return;
   }
   cells.in.textContent = lang.t('kb', { n: wholeKb(result.inBytes) });
@@ -234,13 +245,51 @@ function paintRow(row) {
   cells.actions.replaceChildren(...outcomeActions(path, result, state.lastPlacements.get(path) ?? null));
 }
 
+// ---- The work in progress ----
+
+// The batch's files are taken in list order, so the first one without an
+// answer is the one being worked on.
+function nextWorking() {
+  const run = state.running;
+  if (!run) return;
+  const before = run.working;
+  run.working = run.files.find((f) => !run.finished.has(f)) ?? null;
+  for (const path of [before, run.working]) {
+    const row = path && rowOf(path);
+    if (row) paintRow(row);
+  }
+  // Announced once per file, not on every repaint of its row.
+  if (run.working && run.working !== before) {
+    $('batch-live').textContent = lang.t('row.workingOn', { name: baseName(run.working) });
+  }
+  paintProgress();
+}
+
+function paintProgress() {
+  const run = state.running;
+  const bar = $('batch-progress');
+  show($('batch-progress-row'), Boolean(run));
+  if (!run) return;
+  const text = lang.t('batch.progress', { done: run.finished.size, total: run.files.length });
+  bar.max = run.files.length;
+  bar.value = run.finished.size;
+  bar.setAttribute('aria-valuetext', text);
+  bar.setAttribute('aria-label', lang.t('batch.progress.label'));
+  $('batch-progress-text').textContent = text;
+}
+
 function onProgress(progress) {
+  if (state.running?.files.includes(progress?.file)) {
+    state.running.finished.add(progress.file);
+  }
   const row = rowOf(progress?.file);
-  if (!row) return;
-  state.done += 1;
-  state.results.set(progress.file, progress.result ?? progress.error ?? '');
-  paintCounts();
-  paintRow(row);
+  if (row) {
+    state.done += 1;
+    state.results.set(progress.file, progress.result ?? progress.error ?? '');
+    paintCounts();
+    paintRow(row);
+  }
+  nextWorking();
 }
 
 // ---- Compressing ----
@@ -278,6 +327,8 @@ async function compress() {
     }
   }
   const files = [...state.batch];
+  state.running = { files, finished: new Set(), working: null };
+  nextWorking();
   try {
     await invoke('compress_batch', {
       args: {
@@ -291,6 +342,11 @@ async function compress() {
     areas.banner.set({ key: 'batch.stopped', args: { error } }, 'err');
   }
   state.batchRunning = false;
+  const last = state.running?.working;
+  state.running = null;
+  if (last && rowOf(last)) paintRow(rowOf(last));
+  $('batch-live').textContent = '';
+  paintProgress();
   armMoment();
   refreshCropButtons();
   refreshButtons();
@@ -312,6 +368,7 @@ export function repaintBatch() {
   refreshButtons();
   for (const row of $('results-rows').rows) paintRow(row);
   refreshCropButtons();
+  paintProgress();
 }
 
 export function repaintCounts() {
@@ -319,7 +376,17 @@ export function repaintCounts() {
   paintZone();
 }
 
+// Ctrl+O adds images, as Open does elsewhere on the desktop; not while a
+// dialog of the page is open.
+function onShortcut(event) {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
+  if (event.key.toLowerCase() !== 'o' || document.querySelector('dialog[open]')) return;
+  event.preventDefault();
+  pick();
+}
+
 export function setUpBatch() {
+  document.addEventListener('keydown', onShortcut);
   $('pick').addEventListener('click', pick);
   $('sample').addEventListener('click', sample);
   $('go').addEventListener('click', compress);

@@ -1,13 +1,14 @@
 // The file check and the folder check: verdicts against the main target,
 // "Fit the failures", and the record saved as CSV or printed.
-import { $, el, show, status, areas, reveal } from './dom.js';
+import { $, el, show, status, errorStatus, ltr, areas, reveal } from './dom.js';
 import { lang } from './i18n.js';
 import { state } from './state.js';
-import { invoke, openDialog, saveDialog, imageFilter } from './native.js';
+import { invoke, openDialog, saveDialog, imageFilter, dialogTexts } from './native.js';
 import { baseName } from './files.js';
 import { checkTarget } from './sizing.js';
 import { readControls } from './controls.js';
-import { FOLDER_COLUMNS, isFailing, rowTexts, summaryMessage, recordCells, kbFigures } from './record.js';
+import { FOLDER_COLUMNS, isFailing, rowTexts, reasonLines, summaryMessage, recordCells, kbFigures } from './record.js';
+import { friendlyError } from './errors.js';
 import { addFiles } from './batch.js';
 
 function singlePath(answer) {
@@ -20,6 +21,7 @@ function singlePath(answer) {
 async function checkFile() {
   const path = singlePath(await openDialog({
     multiple: false, directory: false, filters: imageFilter(lang.t('drop.filterName')),
+    ...dialogTexts('dialog.check.title', 'dialog.check.accept'),
   }));
   if (!path) return;
   const check = { path };
@@ -45,10 +47,13 @@ export function paintFileCheck() {
   list.replaceChildren();
   verdict.className = '';
   if (check.error !== undefined) {
+    const { text, raw } = friendlyError(lang, check.error);
     verdict.className = 'status err';
-    verdict.textContent = lang.render(check.error);
+    verdict.textContent = text;
+    verdict.title = raw === text ? '' : raw;
     return;
   }
+  verdict.title = '';
   if (!check.report) {
     verdict.className = 'status note';
     verdict.textContent = lang.t('check.running');
@@ -72,7 +77,9 @@ export function paintFileCheck() {
 // ---- One folder ----
 
 async function checkFolder() {
-  const path = singlePath(await openDialog({ multiple: false, directory: true }));
+  const path = singlePath(await openDialog({
+    multiple: false, directory: true, ...dialogTexts('dialog.checkFolder.title', 'dialog.check.accept'),
+  }));
   if (!path) return;
   const check = { path };
   state.folderCheck = check;
@@ -122,6 +129,9 @@ export function paintFolder() {
     return el('tr', { 'data-file': row.file },
       ...texts.map((text, i) => {
         if (i === 6) return el('td', {}, status(text, pass ? 'ok' : 'err'));
+        if (i === 7) return el('td', { class: 'reason' }, ...reasonCell(row));
+        // Width before height on a right-to-left page too.
+        if (i === 4) return el('td', { class: 'num pixels' }, text && ltr(text.replace(' × ', '\u00a0× ')));
         return el('td', { class: i >= 1 && i <= 4 ? 'num' : null, dir: i === 0 ? 'auto' : null }, text);
       }));
   }));
@@ -131,6 +141,13 @@ export function paintFolder() {
     ...kbFigures(lang, report.totalBytes).map((t) => el('td', { class: 'num' }, t)),
     el('td'), el('td'),
     el('td', { colspan: '2' }, summaryText)));
+}
+
+// The reason as shown: one clause a line (the record joins them), and for a
+// file that could not be read, what to do about it.
+function reasonCell(row) {
+  if (!row.report) return row.error ? [errorStatus(row.error)] : [];
+  return reasonLines(lang, row).map((line) => el('div', { class: 'clause' }, line));
 }
 
 function fitFailures() {
@@ -146,6 +163,7 @@ async function saveRecord() {
   const path = singlePath(await saveDialog({
     defaultPath: `${lang.t('record.defaultName')}.csv`,
     filters: [{ name: lang.t('record.csvName'), extensions: ['csv'] }],
+    ...dialogTexts('dialog.record.title', 'dialog.record.accept'),
   }));
   if (!path) return;
   const cells = recordCells(lang, report);

@@ -71,7 +71,11 @@ export function setUpDestination() {
   });
   $('outdir').addEventListener('click', async () => {
     try {
-      const folder = await invoke('choose_output_folder');
+      const folder = await invoke('choose_output_folder', {
+        title: lang.t('dialog.outdir.title'),
+        confirm: lang.t('dialog.outdir.accept'),
+        cancel: lang.t('dialog.cancel'),
+      });
       if (folder != null) {
         state.dest.folder = folder;
         await refreshDestination();

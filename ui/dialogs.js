@@ -276,14 +276,54 @@ function setUpSignature() {
   });
 }
 
+// ---- Confirming ----
+
+const confirmTexts = new Texts(['confirm-title', 'confirm-body', 'confirm-yes', 'confirm-no']);
+let confirming = null;
+
+// Asks a yes-or-no question ({title, body, yes, no}: messages); resolves
+// true for yes. Escape and the no button answer no. The safe answer has the
+// focus, so Enter alone never confirms.
+export function askConfirm({ title, body, yes, no }) {
+  answerConfirm(false);
+  return new Promise((resolve) => {
+    confirming = { resolve };
+    confirmTexts.set('confirm-title', title);
+    confirmTexts.set('confirm-body', body);
+    confirmTexts.set('confirm-yes', yes);
+    confirmTexts.set('confirm-no', no);
+    $('confirm-dialog').showModal();
+    $('confirm-no').focus();
+  });
+}
+
+function answerConfirm(yes) {
+  const session = confirming;
+  if (!session) return;
+  confirming = null;
+  if ($('confirm-dialog').open) $('confirm-dialog').close();
+  session.resolve(yes);
+}
+
+function setUpConfirm() {
+  $('confirm-yes').addEventListener('click', () => answerConfirm(true));
+  $('confirm-no').addEventListener('click', () => answerConfirm(false));
+  $('confirm-dialog').addEventListener('cancel', (event) => {
+    event.preventDefault();
+    answerConfirm(false);
+  });
+}
+
 export function repaintDialogs() {
   cropTexts.paint();
   compareTexts.paint();
   signatureTexts.paint();
+  confirmTexts.paint();
 }
 
 export function setUpDialogs() {
   setUpCrop();
   setUpCompare();
   setUpSignature();
+  setUpConfirm();
 }

@@ -1,6 +1,7 @@
 // Small DOM helpers shared by the views, and the message areas that keep
 // their message (not its text) so a change of language renders it again.
 import { lang } from './i18n.js';
+import { friendlyError } from './errors.js';
 
 export const $ = (id) => document.getElementById(id);
 
@@ -29,6 +30,15 @@ export function show(node, visible) {
 // A status text: one of the classes ok, warn, err, note.
 export function status(text, cls) {
   return el(cls === 'note' ? 'div' : 'span', { class: `status ${cls}` }, text);
+}
+
+// A file's error as a status text: the sentence that says what to do, with
+// the system's own text in the tooltip.
+export function errorStatus(error) {
+  const { text, raw } = friendlyError(lang, error);
+  const node = status(text, 'err');
+  if (raw !== text) node.title = raw;
+  return node;
 }
 
 // Wraps a path so it reads left to right on a right-to-left page.

@@ -2,6 +2,7 @@
 // drop, and the shell's dialogs. Everything else imports from here.
 import * as transport from './transport.js';
 import { IMAGE_EXTENSIONS } from './files.js';
+import { lang } from './i18n.js';
 
 // Calls a command; resolves to its JSON answer (or picture bytes), rejects
 // with its error text.
@@ -36,13 +37,19 @@ export function imageFilter(name) {
   return [{ name, extensions: IMAGE_EXTENSIONS }];
 }
 
-// Open-file dialog: {multiple, directory, filters}. Resolves to null when
+// The title and button texts of a desktop dialog, in the page's language.
+export function dialogTexts(titleKey, acceptKey, args) {
+  return { title: lang.t(titleKey, args), acceptLabel: lang.t(acceptKey), cancelLabel: lang.t('dialog.cancel') };
+}
+
+// Open-file dialog: {multiple, directory, filters, title, acceptLabel,
+// cancelLabel}. Resolves to null when
 // cancelled, else a path or a list of paths.
 export function openDialog(options) {
   return transport.openDialog(options);
 }
 
-// Save-file dialog: {defaultPath, filters}. Resolves to a path or null.
+// Save-file dialog: {defaultPath, filters, title, acceptLabel, cancelLabel}. Resolves to a path or null.
 export function saveDialog(options) {
   return transport.saveDialog(options);
 }

@@ -21,17 +21,7 @@ export function rowTexts(lang, row) {
   const pixels = report && report.width != null && report.height != null
     ? `${lang.number(report.width)} × ${lang.number(report.height)}`
     : '';
-  let verdict;
-  let reason;
-  if (report) {
-    verdict = lang.t(report.pass ? 'check.pass' : 'check.fail');
-    const reasons = report.clauses.filter((c) => !c.pass).map((c) => lang.render(c.text));
-    if (report.countVerdict) reasons.push(lang.render(report.countVerdict));
-    reason = reasons.join(' ');
-  } else {
-    verdict = lang.t('folder.unreadable');
-    reason = lang.render(row.error ?? '');
-  }
+  const verdict = lang.t(report ? (report.pass ? 'check.pass' : 'check.fail') : 'folder.unreadable');
   return [
     row.name,
     lang.number(row.bytes),
@@ -39,8 +29,18 @@ export function rowTexts(lang, row) {
     pixels,
     report?.format ?? '',
     verdict,
-    reason,
+    reasonLines(lang, row).join(' '),
   ];
+}
+
+// The clauses of a row's reason, each a sentence of its own: what failed,
+// the count verdict, or the error that kept the file from being read.
+export function reasonLines(lang, row) {
+  const report = row.report;
+  if (!report) return [lang.render(row.error ?? '')].filter(Boolean);
+  const reasons = report.clauses.filter((c) => !c.pass).map((c) => lang.render(c.text));
+  if (report.countVerdict) reasons.push(lang.render(report.countVerdict));
+  return reasons;
 }
 
 // The summary of a report with rows, as a kept message.

@@ -12,6 +12,7 @@ export const state = {
   presets: [],
   savedSets: [],
   batchRunning: false,
+  running: null,                // { files, finished: Set, working } of the running batch
   setRunning: false,
   acceptedSignature: null,      // the path whose clean-up the user accepted
   set: null,                    // the open upload set, see upload-set.js

@@ -12,8 +12,10 @@
 //
 // Window services (answered by the window, not the command table):
 //   openDialog({multiple, directory, filters: [{name, extensions}],
-//               defaultPath, title})  -> null | path | [path...]
-//   saveDialog({defaultPath, filters, title}) -> null | path
+//               defaultPath, title, acceptLabel, cancelLabel})
+//                                     -> null | path | [path...]
+//   saveDialog({defaultPath, filters, title, acceptLabel, cancelLabel})
+//                                     -> null | path
 //   reveal(path)      shows a file in the file manager, selected
 //   openUrl(url)      opens an http(s) or mailto address in the browser
 //   onDragDrop(handler)  files dragged over the window:

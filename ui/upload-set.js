@@ -1,13 +1,13 @@
 // The upload set: one slot per upload a notice names, each with its own
 // limits, name and file; and the saved sets.
-import { $, el, show, status, areas, reveal } from './dom.js';
+import { $, el, show, status, errorStatus, areas, reveal } from './dom.js';
 import { lang } from './i18n.js';
 import { state } from './state.js';
-import { invoke, openDialog, imageFilter } from './native.js';
+import { invoke, openDialog, imageFilter, dialogTexts } from './native.js';
 import { baseName, isImagePath, wholeKb } from './files.js';
 import { slotExtension, slotFormat, slotOptions, slotPixels, slotTarget, slotWantsDpi, ruleSummary } from './sizing.js';
 import { blockingNote, outDir } from './destination.js';
-import { openCrop } from './dialogs.js';
+import { openCrop, askConfirm } from './dialogs.js';
 import { outcomeStatus, outcomeNotes, outcomeActions } from './batch.js';
 import { repaintDpiRow } from './ask.js';
 import { armMoment } from './review.js';
@@ -79,20 +79,24 @@ function slotElement(slot, index) {
     slot.file
       ? el('span', { class: 'file-name', title: slot.file, dir: 'auto' }, baseName(slot.file))
       : el('span', { class: 'muted' }, lang.t('set.slot.drop')),
-    el('button', { type: 'button', disabled: busy, onclick: () => chooseSlotFile(index) },
-      lang.t(slot.file ? 'set.slot.change' : 'set.slot.choose')),
+    el('button', {
+      type: 'button', disabled: busy, onclick: () => chooseSlotFile(index),
+      'aria-label': lang.t('set.slot.choose.label', { slot: slotName(slot, index) }),
+    }, lang.t(slot.file ? 'set.slot.change' : 'set.slot.choose')),
     slot.file && el('button', {
       type: 'button', class: 'link', disabled: busy, title: lang.t('set.slot.check.title'),
+      'aria-label': lang.t('set.slot.check.label', { name: baseName(slot.file) }),
       onclick: () => checkSlot(index),
     }, lang.t('set.slot.check')),
     slot.file && pixels.width != null && pixels.height != null && el('button', {
       type: 'button', class: `link crop-button${slot.focus ? ' placed' : ''}`, disabled: busy,
       title: lang.t('crop.place.title'),
+      'aria-label': lang.t('crop.place.label', { name: baseName(slot.file) }),
       onclick: () => placeSlotCrop(index),
     }, lang.t(slot.focus ? 'crop.placed' : 'crop.place')));
   return el('li', { class: `slot${slot.file ? ' has-file' : ''}`, 'data-slot': String(index) },
     el('div', { class: 'slot-head' },
-      el('strong', {}, slot.label || lang.t('set.slot.unnamed', { n: index + 1 })),
+      el('strong', {}, slotName(slot, index)),
       summary && el('span', { class: 'muted' }, ` ${summary}`)),
     el('div', { class: 'slot-name' },
       el('span', {}, lang.t('set.slot.name')),
@@ -102,12 +106,17 @@ function slotElement(slot, index) {
     ...(slot.rule.notes ?? []).map((m) => status(lang.render(m), 'note')));
 }
 
+function slotName(slot, index) {
+  return slot.label || lang.t('set.slot.unnamed', { n: index + 1 });
+}
+
 function slotStatus(slot) {
   const r = slot.result;
   if (!slot.file) return [status(lang.t('set.slot.noFile'), 'note')];
   if (r == null) return [status(lang.t('set.slot.ready'), 'note')];
   if (r === 'running') return [status(lang.t('row.queued'), 'queued')];
-  if ('error' in r) return [status(r.error ? lang.render(r.error) : lang.t('row.failed'), 'err')];
+  if (r === 'working') return [status(lang.t('row.working'), 'working')];
+  if ('error' in r) return [r.error ? errorStatus(r.error) : status(lang.t('row.failed'), 'err')];
   if (r.report) {
     const report = r.report;
     return [
@@ -157,7 +166,12 @@ export function giveSlotFile(index, path) {
 }
 
 async function chooseSlotFile(index) {
-  const answer = await openDialog({ multiple: false, directory: false, filters: imageFilter(lang.t('drop.filterName')) });
+  const slot = state.set?.slots[index];
+  if (!slot) return;
+  const answer = await openDialog({
+    multiple: false, directory: false, filters: imageFilter(lang.t('drop.filterName')),
+    ...dialogTexts('dialog.slot.title', 'dialog.slot.accept', { slot: slotName(slot, index) }),
+  });
   const path = Array.isArray(answer) ? (answer.length === 1 ? answer[0] : null) : answer;
   if (path) giveSlotFile(index, path);
 }
@@ -207,6 +221,8 @@ async function compressSet() {
   paintSet();
   for (const slot of slots) {
     const options = optionsOf(slot);
+    slot.result = 'working';
+    if (state.set === set) paintSet();
     try {
       const progress = await invoke('compress_slot', { args: { file: slot.file, outDir: outDir(), options } });
       if (progress?.result) slot.result = { outcome: progress.result, focus: options.focus };
@@ -272,6 +288,13 @@ async function openSaved() {
 async function deleteSaved() {
   const name = $('sets').value;
   if (!name) return;
+  const sure = await askConfirm({
+    title: { key: 'sets.confirm.title', args: { name } },
+    body: { key: 'sets.confirm.body' },
+    yes: { key: 'sets.confirm.delete' },
+    no: { key: 'sets.confirm.cancel' },
+  });
+  if (!sure) return;
   try {
     const sets = await invoke('delete_upload_set', { name });
     state.savedSets = Array.isArray(sets) ? sets : [];

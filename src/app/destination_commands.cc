@@ -46,12 +46,16 @@ Result<Call> destination_state_command(const Json& args) {
 }
 
 Result<Call> choose_output_folder_command(const Json& args) {
-  return with_args([](JsonReader&) {
+  return with_args([](JsonReader& r) {
+    // The page gives the panel's texts in its language; these stand in for
+    // a caller that does not.
+    FolderPanel texts{r.opt_text("title").value_or("Choose the folder your results go in"),
+                      r.opt_text("confirm").value_or("Choose"), std::nullopt, r.opt_text("cancel")};
     // A worker command: this thread waits while the main thread runs the panel.
-    return Call([](Context& ctx) -> Answer {
+    return Call([texts](Context& ctx) -> Answer {
       Result<std::filesystem::path> folder = config_dir();
       if (!folder) return folder.take_error();
-      FolderPanel panel{"Choose the folder your results go in", "Choose", std::nullopt};
+      FolderPanel panel = texts;
       if (std::optional<std::string> last = load_from(*folder).last_out_dir) {
         std::error_code ec;
         if (std::filesystem::is_directory(*last, ec)) panel.start = *last;

@@ -17,6 +17,7 @@ struct FolderPanel {
   std::string message;               // "Choose the folder your results go in"
   std::string confirm;               // "Choose"
   std::optional<std::string> start;  // the folder it opens in, when that exists
+  std::optional<std::string> cancel; // the desktop's own "Cancel" when absent
 };
 
 class Shell {

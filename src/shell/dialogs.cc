@@ -76,17 +76,46 @@ std::string take_string(gchar* s) {
   return out;
 }
 
-// Runs the chooser modally; true when the user accepted.
-bool run_modal(GtkWidget* dialog) {
-  gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-  return response == GTK_RESPONSE_ACCEPT;
+// A page text as a button label: the chooser reads "_" as a mnemonic mark.
+std::string label_text(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '_') out += '_';
+    out += c;
+  }
+  return out;
 }
+
+// The desktop's chooser (through the portal where one runs), modal on
+// `parent`; labels the page did not give keep the desktop's own. The caller
+// unrefs it.
+GtkFileChooserNative* new_chooser(GtkWindow* parent, const std::string& title,
+                                  GtkFileChooserAction action,
+                                  const std::optional<std::string>& accept,
+                                  const std::optional<std::string>& cancel) {
+  std::string accept_text = accept ? label_text(*accept) : std::string();
+  std::string cancel_text = cancel ? label_text(*cancel) : std::string();
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(
+      title.c_str(), parent, action, accept ? accept_text.c_str() : nullptr,
+      cancel ? cancel_text.c_str() : nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+  return native;
+}
+
+// Runs the chooser modally; true when the user accepted.
+bool run_modal(GtkFileChooserNative* native) {
+  return gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT;
+}
+
+Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
 
 // Reads the members both dialogs take: defaultPath, title and filters.
 template <class Dialog>
 Result<Dialog> read_shared(JsonReader& r, Dialog d) {
   d.default_path = r.opt_text("defaultPath");
   d.title = r.opt_text("title");
+  d.accept_label = r.opt_text("acceptLabel");
+  d.cancel_label = r.opt_text("cancelLabel");
   if (!r.ok()) return fail(r.error());
   Result<std::vector<FileFilter>> filters = read_filters(r);
   if (!filters.ok()) return filters.take_error();
@@ -113,6 +142,8 @@ std::vector<std::string> run_open_dialog(GtkWindow* parent, const OpenDialog& d)
   std::string title = d.title.value_or(d.directory ? "Choose a folder" : "Choose files");
   if (std::optional<Json> answer = test_seams::answer_dialog({{"kind", "open"},
                                                       {"title", title},
+                                                      {"acceptLabel", text_or_null(d.accept_label)},
+                                                      {"cancelLabel", text_or_null(d.cancel_label)},
                                                       {"multiple", d.multiple},
                                                       {"directory", d.directory},
                                                       {"filters", describe_filters(d.filters)},
@@ -126,9 +157,7 @@ std::vector<std::string> run_open_dialog(GtkWindow* parent, const OpenDialog& d)
   }
   GtkFileChooserAction action =
       d.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), parent, action, "_Cancel",
-                                                  GTK_RESPONSE_CANCEL, "_Open",
-                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooserNative* dialog = new_chooser(parent, title, action, d.accept_label, d.cancel_label);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, d.multiple);
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -148,7 +177,7 @@ std::vector<std::string> run_open_dialog(GtkWindow* parent, const OpenDialog& d)
     for (GSList* f = files; f; f = f->next) out.push_back(take_string(static_cast<gchar*>(f->data)));
     g_slist_free(files);
   }
-  gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
   return out;
 }
 
@@ -156,15 +185,15 @@ std::optional<std::string> run_save_dialog(GtkWindow* parent, const SaveDialog& 
   std::string title = d.title.value_or("Save");
   if (std::optional<Json> answer = test_seams::answer_dialog({{"kind", "save"},
                                                       {"title", title},
+                                                      {"acceptLabel", text_or_null(d.accept_label)},
+                                                      {"cancelLabel", text_or_null(d.cancel_label)},
                                                       {"filters", describe_filters(d.filters)},
                                                       {"defaultPath", d.default_path ? Json(*d.default_path) : Json()}})) {
     if (answer->is_string()) return answer->get<std::string>();
     return std::nullopt;
   }
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), parent,
-                                                  GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
-                                                  GTK_RESPONSE_CANCEL, "_Save",
-                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooserNative* dialog = new_chooser(parent, title, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                             d.accept_label, d.cancel_label);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -179,7 +208,7 @@ std::optional<std::string> run_save_dialog(GtkWindow* parent, const SaveDialog& 
   }
   std::optional<std::string> out;
   if (run_modal(dialog)) out = take_string(gtk_file_chooser_get_filename(chooser));
-  gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
   return out;
 }
 
@@ -190,14 +219,15 @@ Result<std::optional<std::string>> run_folder_panel(GtkWindow* parent, const Fol
           {{"kind", "folder"},
            {"title", panel.message},
            {"confirm", panel.confirm},
+           {"cancel", text_or_null(panel.cancel)},
            {"startFolder", start_exists ? Json(*panel.start) : Json()}})) {
     if (answer->is_string()) return std::optional<std::string>(answer->get<std::string>());
     return std::optional<std::string>();
   }
-  // GTK's folder chooser has no message line, so the message is its title.
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      panel.message.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
-      GTK_RESPONSE_CANCEL, panel.confirm.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+  // The desktop's folder chooser has no message line, so the message is its title.
+  GtkFileChooserNative* dialog = new_chooser(parent, panel.message,
+                                             GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                             panel.confirm, panel.cancel);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
   gtk_file_chooser_set_create_folders(chooser, TRUE);
@@ -212,7 +242,7 @@ Result<std::optional<std::string>> run_folder_panel(GtkWindow* parent, const Fol
       out = fail("the panel returned no folder");
     }
   }
-  gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
   return out;
 }
 

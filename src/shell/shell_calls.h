@@ -3,9 +3,11 @@
 // the command table: they need the window, and tarvo-cli has none.
 //
 //   shell:open     {multiple, directory, filters: [{name, extensions}],
-//                   defaultPath, title}      -> null | path | [path...]
+//                   defaultPath, title, acceptLabel, cancelLabel}
+//                                            -> null | path | [path...]
 //                   (a list whenever `multiple` is true)
-//   shell:save     {defaultPath, filters, title} -> null | path
+//   shell:save     {defaultPath, filters, title, acceptLabel, cancelLabel}
+//                                            -> null | path
 //   shell:reveal   {path}                    -> null   (file manager, selected)
 //   shell:open_url {url}                     -> null   (http, https, mailto)
 //

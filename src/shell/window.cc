@@ -181,6 +181,26 @@ void report_first_paint(WebKitUserContentManager* content) {
 }
 #endif
 
+// Ctrl+Q quits and Ctrl+W closes the window, as elsewhere on the desktop.
+// Ctrl+O is the page's own: it opens the page's chooser with its texts.
+void add_shortcuts(GtkApplication* app, GtkWidget* window) {
+  static const GActionEntry app_actions[] = {
+      {"quit", +[](GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); },
+       nullptr, nullptr, nullptr, {}},
+  };
+  static const GActionEntry window_actions[] = {
+      {"close", +[](GSimpleAction*, GVariant*, gpointer w) { gtk_window_close(GTK_WINDOW(w)); },
+       nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(app), app_actions, G_N_ELEMENTS(app_actions), app);
+  g_action_map_add_action_entries(G_ACTION_MAP(window), window_actions,
+                                  G_N_ELEMENTS(window_actions), window);
+  static const char* const quit[] = {"<Control>q", nullptr};
+  static const char* const close[] = {"<Control>w", nullptr};
+  gtk_application_set_accels_for_action(app, "app.quit", quit);
+  gtk_application_set_accels_for_action(app, "win.close", close);
+}
+
 }  // namespace
 
 Window::Window() {
@@ -249,6 +269,7 @@ void Window::build(GtkApplication* app, bool for_automation) {
   gtk_window_set_default_size(w, build::kWindowWidth, build::kWindowHeight);
   gtk_widget_set_size_request(GTK_WIDGET(view_), build::kWindowMinWidth, build::kWindowMinHeight);
   set_window_icon(w);
+  add_shortcuts(app, window_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // Closing the window destroys it; events and answers that come later
   // find no page and are dropped.
