@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/exr_header.h"
 #include "engine/heic.h"
 #include "engine/image_format.h"
 #include "engine/memory_decoders.h"
@@ -284,6 +285,9 @@ Result<Image> load_image(const std::string& path) {
     case ImageFormat::Pnm:
     case ImageFormat::Pam:
       if (Status s = check_netpbm(*bytes); !s) return fail(decode_failed(s.error()));
+      return decode_with_vips(*format, *bytes, fd.get());
+    case ImageFormat::Exr:
+      if (Status s = check_exr_header(*bytes); !s) return fail(decode_failed(s.error()));
       return decode_with_vips(*format, *bytes, fd.get());
     default: return decode_with_vips(*format, *bytes, fd.get());
   }

@@ -467,6 +467,20 @@ TEST(LoadImage, ImageMagickReadsTheFileItselfWhateverItsName) {
   }
 }
 
+// OpenEXR allocates whatever an attribute claims before it reads it: a
+// 40-byte file claiming a 2 GB attribute is refused before the library runs.
+TEST(LoadImage, ExrAttributesMustFitTheFile) {
+  TempDir dir;
+  std::string head = std::string("\x76\x2f\x31\x01\x02\0\0\0", 8) + std::string("channels\0chlist\0", 16);
+  std::string huge = head + std::string("\0\0\0\x7f", 4) + std::string(12, 'x');
+  Result<Image> img = load_image(dir.write("huge.exr", huge));
+  ASSERT_FALSE(img.ok());
+  EXPECT_EQ(img.error(), msg("engine.decodeFailed", {{"error", "OpenEXR: the file is truncated"}}));
+  std::string negative = head + std::string("\0\0\0\x80", 4) + std::string(12, 'x');
+  EXPECT_EQ(load_image(dir.write("negative.exr", negative)).error(),
+            msg("engine.decodeFailed", {{"error", "OpenEXR: the header is invalid"}}));
+}
+
 // libvips' warnings about damaged data ("VIPS-WARNING: ...") must not reach
 // the tool's standard error; the load's own error says what went wrong.
 TEST(LoadImage, LibraryWarningsStayOffStandardError) {
