@@ -14,11 +14,13 @@ namespace fs = std::filesystem;
 
 Result<Outcome> process_file(const std::string& input, const std::optional<std::string>& out_dir,
                              const Options& options) {
-  // Loading first: a folder or a special file fails there like any other
-  // unreadable input.
+  std::error_code ec;
+  (void)fs::status(input, ec);
+  if (ec) return fail(msg("engine.statFailed", {{"error", ec.message()}}));
+  // A folder or a special file has no size to read; it fails in loading
+  // like any other unreadable input.
   Result<Image> image = load_image(input);
   if (!image) return image.take_error();
-  std::error_code ec;
   const uintmax_t in_bytes = fs::file_size(input, ec);
   if (ec) return fail(msg("engine.statFailed", {{"error", ec.message()}}));
   Result<Compressed> made = compress_image(std::move(*image), options);
