@@ -205,8 +205,8 @@ int check_main(const Words& words, const Registry& registry) {
   if (csv && (paths.size() != 1 || !is_folder(paths[0]))) {
     return misuse("--csv writes the record of one folder check: give exactly one folder");
   }
-  Result<Target> target = resolve_target(flags, registry);
-  if (!target) return misuse(target.error());
+  Result<AskedTarget> asked = resolve_target(flags, registry);
+  if (!asked) return misuse(asked.error());
 
   bool all_pass = true;
   for (const std::string& path : paths) {
@@ -214,7 +214,7 @@ int check_main(const Words& words, const Registry& registry) {
     CallPath call_path(path);
     Json args = Json::object();
     args["path"] = call_path.for_call();
-    args["target"] = to_json(*target);
+    args["target"] = to_json(asked->target);
     Response r = registry.call(folder ? "check_folder" : "check_file", args);
     if (r.status == CallStatus::Answered) call_path.show(std::get<Json>(r.reply));
     if (r.status == CallStatus::NotFound || r.status == CallStatus::BadArguments) return misuse(r.error);

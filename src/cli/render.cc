@@ -48,6 +48,18 @@ std::string grouped(std::string_view digits) {
 
 }  // namespace
 
+std::string grouped_number(uint64_t n) { return grouped(std::to_string(n)); }
+
+std::string sentence(std::string_view text) {
+  std::string out(text);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  if (out.empty()) return out;
+  if (out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  const char last = out.back();
+  if (last != '.' && last != '!' && last != '?') out += '.';
+  return out;
+}
+
 std::string render_english(std::string_view text) {
   std::optional<ParsedMsg> m = parse_msg(text);
   if (!m) return std::string(text);

@@ -9,6 +9,10 @@
 namespace tarvo::cli {
 namespace {
 
+// The DPI box of the window takes the same range.
+constexpr uint32_t kLowestDpi = 1;
+constexpr uint32_t kHighestDpi = 2400;
+
 std::optional<uint32_t> whole_number(const std::string& s) {
   if (s.empty() || s.size() > 10) return std::nullopt;
   uint64_t n = 0;
@@ -20,22 +24,15 @@ std::optional<uint32_t> whole_number(const std::string& s) {
   return static_cast<uint32_t>(n);
 }
 
-// Looks a command up before calling it, so a build without it says so
-// plainly instead of "command not found".
-Result<Json> call_json(const Registry& registry, std::string_view command, const Json& args,
-                       std::string_view flag) {
-  if (!registry.find(command)) {
-    return fail(std::string(flag) + " needs the command " + std::string(command) +
-                ", which this build of tarvo-cli does not have yet; give the limits with "
-                "--max, --min, --width, --height and --format instead");
-  }
+Result<Json> call_json(const Registry& registry, std::string_view command, const Json& args) {
   Response r = registry.call(command, args);
   if (r.status != CallStatus::Answered) return fail(render_english(r.error));
   if (const Json* json = std::get_if<Json>(&r.reply)) return *json;
   return fail(std::string(command) + " answered bytes instead of JSON");
 }
 
-// Copies the limits of a rule or preset into `t`; `what` names it in errors.
+// Fills the boxes the window fills from a rule or preset: both sizes (a
+// null empties one), width and height; `what` names the source in errors.
 Status take_limits(const Json& v, Target* t, std::string_view what) {
   JsonReader r(v, what);
   t->min_kb = r.opt_u32("minKb");
@@ -60,33 +57,47 @@ uint32_t printed_pixels(double side, std::string_view unit, uint32_t dpi) {
   return static_cast<uint32_t>(px);
 }
 
-Status apply_rule(const std::string& text, const Registry& registry, Target* t) {
+// The rule's notes, in English, one sentence a line.
+void tell_notes(const Json& rule) {
+  const Json notes = rule.value("notes", Json::array());
+  if (!notes.is_array()) return;
+  for (const Json& n : notes) {
+    if (n.is_string()) std::cerr << sentence(render_english(n.get<std::string>())) << "\n";
+  }
+}
+
+// As the window applies a rule: the sizes always (a size the rule lacks is
+// cleared), width and height only when the rule gives both, and then an
+// exact fit; its format when it names one; its DPI; and the printed size
+// it could not turn into pixels, which a DPI typed later converts.
+Status apply_rule(const std::string& text, const Registry& registry, AskedTarget* asked,
+                  std::optional<Json>* pending_length) {
   Json args = Json::object();
   args["text"] = lossy_utf8(text);
-  Result<Json> rule = call_json(registry, "parse_rule", args, "--rule");
-  if (!rule) return rule.take_error();
-  Status taken = take_limits(*rule, t, "rule");
+  Result<Json> rule = call_json(registry, "parse_rule", args);
+  if (!rule) return fail("--rule: " + rule.error());
+  Target from_rule;
+  Status taken = take_limits(*rule, &from_rule, "rule");
   if (!taken) return taken;
-  if (const Json* notes = rule->contains("notes") ? &(*rule)["notes"] : nullptr) {
-    for (const Json& n : *notes) {
-      if (n.is_string()) std::cerr << render_english(n.get<std::string>()) << "\n";
-    }
+  tell_notes(*rule);
+  Target& t = asked->target;
+  t.min_kb = from_rule.min_kb;
+  t.max_kb = from_rule.max_kb;
+  if (from_rule.width && from_rule.height) {
+    t.width = from_rule.width;
+    t.height = from_rule.height;
+    t.fit = Fit::Exact;
   }
+  if (from_rule.format) t.format = from_rule.format;
+  asked->dpi = JsonReader(*rule, "rule").opt_u32("dpi");
   const Json& length = rule->value("length", Json());
-  const Json& dpi = rule->value("dpi", Json());
-  if (!t->width && length.is_object() && dpi.is_number_unsigned() && dpi.get<uint64_t>() > 0 &&
-      dpi.get<uint64_t>() <= UINT32_MAX) {
-    std::string unit = length.value("unit", "in");
-    t->width = printed_pixels(length.value("width", 0.0), unit, dpi.get<uint32_t>());
-    t->height = printed_pixels(length.value("height", 0.0), unit, dpi.get<uint32_t>());
-  }
-  if (t->width && t->height) t->fit = Fit::Exact;
+  if (length.is_object() && !from_rule.width) *pending_length = length;
   return ok_status();
 }
 
 Status apply_preset(const std::string& id, const Registry& registry, Target* t) {
-  Result<Json> presets = call_json(registry, "list_presets", Json::object(), "--preset");
-  if (!presets) return presets.take_error();
+  Result<Json> presets = call_json(registry, "list_presets", Json::object());
+  if (!presets) return fail("--preset: " + presets.error());
   if (!presets->is_array()) return fail("list_presets answered " + json_describe(*presets));
   std::string ids;
   for (const Json& p : *presets) {
@@ -109,8 +120,8 @@ Status apply_preset(const std::string& id, const Registry& registry, Target* t) 
 
 bool read_target_flag(const Words& words, size_t* i, TargetFlags* flags, std::string* why) {
   const std::string& flag = words[*i];
-  static const char* const kFlags[] = {"--rule", "--preset", "--max",    "--min",
-                                       "--width", "--height", "--fit", "--format"};
+  static const char* const kFlags[] = {"--rule",   "--preset", "--max",    "--min", "--width",
+                                       "--height", "--fit",    "--format", "--dpi"};
   bool known = false;
   for (const char* f : kFlags) known = known || flag == f;
   if (!known) return false;
@@ -135,6 +146,12 @@ bool read_target_flag(const Words& words, size_t* i, TargetFlags* flags, std::st
     number(&flags->width);
   } else if (flag == "--height") {
     number(&flags->height);
+  } else if (flag == "--dpi") {
+    flags->dpi = whole_number(value);
+    if (!flags->dpi || *flags->dpi < kLowestDpi || *flags->dpi > kHighestDpi) {
+      flags->dpi.reset();
+      *why = "--dpi needs a whole number from 1 to 2400, got \"" + value + "\"";
+    }
   } else if (flag == "--fit") {
     flags->fit = fit_from_name(value);
     if (!flags->fit) *why = "--fit is within or exact, got \"" + value + "\"";
@@ -145,16 +162,32 @@ bool read_target_flag(const Words& words, size_t* i, TargetFlags* flags, std::st
   return true;
 }
 
-Result<Target> resolve_target(const TargetFlags& flags, const Registry& registry) {
+Result<AskedTarget> resolve_target(const TargetFlags& flags, const Registry& registry) {
   if (flags.rule && flags.preset) return fail("give --rule or --preset, not both");
-  Target t;
+  AskedTarget asked;
+  Target& t = asked.target;
+  std::optional<Json> pending_length;
   if (flags.rule) {
-    Status s = apply_rule(*flags.rule, registry, &t);
+    Status s = apply_rule(*flags.rule, registry, &asked, &pending_length);
     if (!s) return s.take_error();
   }
   if (flags.preset) {
     Status s = apply_preset(*flags.preset, registry, &t);
     if (!s) return s.take_error();
+  }
+  if (flags.dpi) {
+    asked.dpi = flags.dpi;
+    if (pending_length) {
+      const std::string unit = pending_length->value("unit", "in");
+      t.width = printed_pixels(pending_length->value("width", 0.0), unit, *flags.dpi);
+      t.height = printed_pixels(pending_length->value("height", 0.0), unit, *flags.dpi);
+      t.fit = Fit::Exact;
+      pending_length.reset();
+    }
+  }
+  if (pending_length) {
+    std::cerr << "Give --dpi with the resolution the form asks for to turn that printed size "
+                 "into pixels.\n";
   }
   if (flags.max_kb) t.max_kb = flags.max_kb;
   if (flags.min_kb) t.min_kb = flags.min_kb;
@@ -162,7 +195,7 @@ Result<Target> resolve_target(const TargetFlags& flags, const Registry& registry
   if (flags.height) t.height = flags.height;
   if (flags.fit) t.fit = *flags.fit;
   if (flags.format) t.format = flags.format;
-  return t;
+  return asked;
 }
 
 }  // namespace tarvo::cli

@@ -100,14 +100,24 @@ Result<Compressed> run(Image image, const Options& o) {
     c.notes.push_back(msg("row.rangeNarrow", {{"max", *o.max_kb}, {"bytes", 1024}}));
   }
 
+  // A form that asks for exact pixels refuses any other size.
+  const bool exact_pixels = !o.convert_only && o.fit == Fit::Exact && o.width && o.height;
+  const double largest = largest_scale(o.format, base.width(), base.height());
   Result<Sized> sized = fail("");
   if (o.convert_only) {
     sized = encode_whole(base, o.format, kConvertQuality);
     if (sized) c.notes.push_back(msg("row.converted", {{"w", base.width()}, {"h", base.height()}}));
   } else if (!limits.cap) {
-    sized = encode_whole(base, o.format, kQualityWithoutMax);
+    sized = encode_whole(scaled_candidate(base, largest), o.format, kQualityWithoutMax);
+    if (sized && largest < 1) {
+      c.notes.push_back(msg("row.formatLimit",
+                            {{"w", sized->image.width()}, {"h", sized->image.height()},
+                             {"fromw", base.width()}, {"fromh", base.height()},
+                             {"side", kWebpMaxSide}}));
+    }
   } else if (is_lossy(o.format)) {
-    sized = lossy_search(base, o.format, *limits.cap, *o.max_kb);
+    sized = lossy_search(base, o.format, *limits.cap, *o.max_kb,
+                         SearchStart{.scale = largest, .keep_size = exact_pixels});
   } else {
     sized = lossless_search(base, o.format, *limits.cap, *o.max_kb);
   }
@@ -120,6 +130,14 @@ Result<Compressed> run(Image image, const Options& o) {
   }
   if (!o.convert_only && limits.cap && limits.floor) {
     if (Status s = judge_range(out, c, o); !s) return s.take_error();
+  }
+  // Under the cap but not the size asked: the form will likely refuse it,
+  // so it is no verdict of success. A missed minimum says more and stays.
+  if (exact_pixels && out.shrank && !c.warning) {
+    c.verdict.reset();
+    c.warning = msg("row.exactLost", {{"w", out.image.width()}, {"h", out.image.height()},
+                                      {"askw", *o.width}, {"askh", *o.height},
+                                      {"kb", *o.max_kb}});
   }
 
   c.width = static_cast<uint32_t>(out.image.width());

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/bmp.h"
+#include "engine/phase_clock.h"
 #include "engine/pdf.h"
 
 namespace tarvo {
@@ -49,9 +50,6 @@ Result<Bytes> encode_jpeg(const Image& rgb, int quality) {
   return out;
 }
 
-// WebP's own limit on each side.
-constexpr int kWebpMaxSide = 16383;
-
 Result<Bytes> encode_webp(const Image& rgb, int quality) {
   const int w = rgb.width();
   const int h = rgb.height();
@@ -87,6 +85,7 @@ Result<const uint8_t*> rgb_pixels(const Image& rgb, std::string_view format) {
 
 Result<Bytes> encode_rgb(const Image& rgb, OutFormat format, int quality) {
   ensure_vips();
+  PhaseScope phase(encode_phase(format == OutFormat::Webp ? "webp" : "jpeg", rgb.width(), rgb.height()));
   switch (format) {
     case OutFormat::Jpeg:
       return encode_jpeg(rgb, quality);

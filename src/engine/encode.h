@@ -13,6 +13,9 @@ namespace tarvo {
 
 using Bytes = std::vector<uint8_t>;
 
+// WebP's own limit on each side.
+inline constexpr int kWebpMaxSide = 16383;
+
 // Encodes an 8-bit RGB image (see to_rgb8) in a lossy format at `quality`:
 //   jpeg: baseline JPEG with a JFIF header, optimised Huffman tables, no
 //         metadata (quality clamped to 1..100);

@@ -77,14 +77,24 @@ bool trimmed_from_name(char32_t c) {
 
 constexpr size_t kSafeNameChars = 100;
 
+// The longest start of a valid UTF-8 text that has at most `bytes` bytes
+// and ends at a character boundary.
+std::string utf8_prefix(const std::string& s, size_t bytes) {
+  if (s.size() <= bytes) return s;
+  size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+  return s.substr(0, end);
+}
+
 }  // namespace
 
 fs::path NameSeries::at(int n) const {
-  std::string name = prefix;
-  if (n > 1) name += "-" + std::to_string(n);
-  name += ".";
-  name += extension;
-  return folder / name;
+  std::string rest = tag;
+  if (n > 1) rest += "-" + std::to_string(n);
+  rest += ".";
+  rest += extension;
+  const size_t room = kMaxNameBytes > rest.size() ? kMaxNameBytes - rest.size() : 0;
+  return folder / (utf8_prefix(prefix, room) + rest);
 }
 
 bool NameSeries::is_input(int n) const {
@@ -93,14 +103,14 @@ bool NameSeries::is_input(int n) const {
 
 NameSeries default_names(const fs::path& input, const std::optional<fs::path>& out_dir,
                          OutFormat format) {
-  return {folder_for(input, out_dir), stem_of(input) + "-tarvo",
+  return {folder_for(input, out_dir), stem_of(input), "-tarvo",
           std::string(format_extension(format)), input};
 }
 
 NameSeries named_names(const fs::path& input, const std::optional<fs::path>& out_dir,
                        std::string_view safe, OutFormat format) {
-  return {folder_for(input, out_dir), std::string(safe), std::string(format_extension(format)),
-          input};
+  return {folder_for(input, out_dir), std::string(safe), "",
+          std::string(format_extension(format)), input};
 }
 
 bool path_taken(const fs::path& p) {

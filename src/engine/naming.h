@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,14 +18,20 @@ namespace tarvo {
 // Numbered names run from 2 to this; the plain name counts as number 1.
 inline constexpr int kLastOutputNumber = 9999;
 
+// The longest file name, in bytes, that Linux file systems hold.
+inline constexpr size_t kMaxNameBytes = 255;
+
 // The names one output may take, in the order they are tried.
 struct NameSeries {
   std::filesystem::path folder;
-  std::string prefix;  // "photo-tarvo" or the safe name
+  std::string prefix;  // "photo" (with tag "-tarvo") or the safe name
+  std::string tag;     // "-tarvo" for default names, empty for named ones
   std::string extension;
   std::filesystem::path input;  // never answered, so the input is never replaced
 
-  // Name number n: 1 is "{prefix}.{ext}", 2..9999 "{prefix}-{n}.{ext}".
+  // Name number n: 1 is "{prefix}{tag}.{ext}", 2..9999 "{prefix}{tag}-{n}.{ext}".
+  // A prefix too long for that to fit in 255 bytes is cut, at a character
+  // boundary, to the bytes that fit.
   std::filesystem::path at(int n) const;
   // True when name n is the input file's own path (compared component by component).
   bool is_input(int n) const;

@@ -27,6 +27,25 @@ struct Sized {
   bool shrank = false;         // scaled below the base size
 };
 
+// How a search begins.
+struct SearchStart {
+  // The scale of the first attempt: below 1 when the format cannot hold the
+  // base's size (see largest_scale).
+  double scale = 1.0;
+  // The job asked for exact pixels, which a form rejects at any other size:
+  // every quality down to the lowest is tried at the first scale before the
+  // search shrinks the image.
+  bool keep_size = false;
+};
+
+// The largest scale, at most 1, at which a W x H image fits what `format`
+// can hold: WebP keeps each side to 16383 pixels; the others hold any size.
+double largest_scale(OutFormat format, int W, int H);
+
+// The image resampled to scale `s` of its size (Lanczos 3), each side
+// rounded half away from zero and at least 1; the image itself when s >= 1.
+Image scaled_candidate(const Image& base, double s);
+
 // The next scale of the loop after an encoding of `length` bytes at scale
 // `s`: s x clamp(sqrt(cap / length) x 0.97, 0.3, 0.92); nullopt when that
 // scale would bring a side of the W0 x H0 base below 64 pixels.
@@ -34,10 +53,13 @@ std::optional<double> next_scale(double s, uint64_t cap, uint64_t length, int W0
 
 // jpeg, webp, pdf: each attempt encodes a candidate (the base resampled to
 // the scale, Lanczos 3) at quality 60; the first that fits is raised by
-// quality_search up to 95. When 9 attempts or the 64-pixel rule end the
-// loop, the last candidate is searched from 5 to 60.
+// quality_search up to 95. With `start.keep_size`, a first candidate whose
+// probe misses is searched from 5 to 59 before any shrinking. When 9
+// attempts or the 64-pixel rule end the loop, the last candidate is
+// searched from 5 to 60.
 // Errors: encoder texts; engine.targetMissed {kb = max_kb, side = 64}.
-Result<Sized> lossy_search(const Image& base, OutFormat format, uint64_t cap, uint32_t max_kb);
+Result<Sized> lossy_search(const Image& base, OutFormat format, uint64_t cap, uint32_t max_kb,
+                           SearchStart start = {});
 
 // png, bmp, tiff: the same scale loop, each candidate encoded whole; the
 // first at most `cap` bytes is the output.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/registry.h"
 #include "checks/fixtures.h"
 #include "cli/run_cli.h"
 #include "engine/json_read.h"
@@ -144,6 +143,9 @@ TEST(CheckCli, Misuse) {
       {"check", "--csv", dir.file("r.csv"), dir.file("b.pdf")},           // a file, not a folder
       {"check", "--csv", dir.file("r.csv"), dir.path(), dir.path()},  // two folders
       {"check", "--rule", "JPG", "--preset", "under-50", dir.file("b.pdf")},
+      {"check", "--dpi", "0", dir.file("b.pdf")},
+      {"check", "--dpi", "2401", dir.file("b.pdf")},
+      {"check", "--rule", "nothing to read", dir.file("b.pdf")},
   };
   for (const auto& words : cases) {
     Checked r = run_check(words);
@@ -161,35 +163,37 @@ TEST(CheckCli, PathsAfterDoubleDash) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-// --rule and --preset need the rule commands; a build without them says so.
+// --rule and --preset go through the rule commands; a build without them
+// fails here.
 TEST(CheckCli, RuleAndPresetGoThroughTheRegistry) {
   TempDir dir;
   write_pdf(dir.file("f.pdf"), 30000);
   Checked rule = run_check({"check", "--rule", "PDF, 20 to 50 KB", dir.file("f.pdf")});
+  EXPECT_EQ(rule.status, 0) << rule.err;
+  ASSERT_EQ(rule.lines.size(), 1u);
+  EXPECT_EQ(rule.lines[0]["clauses"].size(), 3u);  // format, maximum, minimum
+
   Checked preset = run_check({"check", "--preset", "ssc-form", dir.file("f.pdf")});
-  auto has = [](std::string_view name) {
-    for (const Command& c : command_table()) {
-      if (c.name == name) return true;
-    }
-    return false;
-  };
-  if (has("parse_rule")) {
-    EXPECT_EQ(rule.status, 0) << rule.err;
-    ASSERT_EQ(rule.lines.size(), 1u);
-    EXPECT_EQ(rule.lines[0]["clauses"].size(), 3u);  // format, maximum, minimum
-  } else {
-    EXPECT_EQ(rule.status, 2);
-    EXPECT_NE(rule.err.find("needs the command parse_rule"), std::string::npos) << rule.err;
-  }
-  if (has("list_presets")) {
-    EXPECT_EQ(preset.status, 1) << preset.err;  // "jpeg" asked, PDF found
-    Checked unknown = run_check({"check", "--preset", "no-such-preset", dir.file("f.pdf")});
-    EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.err.find("ssc-form"), std::string::npos) << unknown.err;
-  } else {
-    EXPECT_EQ(preset.status, 2);
-    EXPECT_NE(preset.err.find("needs the command list_presets"), std::string::npos) << preset.err;
-  }
+  EXPECT_EQ(preset.status, 1) << preset.err;  // "jpeg" asked, PDF found
+  Checked unknown = run_check({"check", "--preset", "no-such-preset", dir.file("f.pdf")});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("ssc-form"), std::string::npos) << unknown.err;
+}
+
+// Read as the window reads it: a printed size that waits for a DPI becomes
+// exact pixels once --dpi gives one; without it, the dimensions stay unasked.
+TEST(CheckCli, PrintedSizeTakesTheDpi) {
+  TempDir dir;
+  write_picture(dir.file("p.jpg"), 413, 531, "jpegsave");
+  Checked with = run_check({"check", "--rule", "35 mm x 45 mm", "--dpi", "300", dir.file("p.jpg")});
+  EXPECT_EQ(with.status, 0) << with.err;
+  EXPECT_NE(with.err.find("Width: 413 px, exactly 413 px asked"), std::string::npos) << with.err;
+  Checked other = run_check({"check", "--rule", "35 mm x 45 mm", "--dpi", "200", dir.file("p.jpg")});
+  EXPECT_EQ(other.status, 1) << other.err;
+  Checked without = run_check({"check", "--rule", "35 mm x 45 mm", dir.file("p.jpg")});
+  EXPECT_EQ(without.status, 0) << without.err;
+  EXPECT_TRUE(without.lines.at(0)["clauses"].empty());
+  EXPECT_NE(without.err.find("Give --dpi"), std::string::npos) << without.err;
 }
 
 TEST(CheckCli, HelpDocumentsTheExitStatus) {

@@ -31,8 +31,9 @@ struct CliRun {
   std::string err;
 };
 
-CliRun fit(const std::vector<std::string>& args, const ScratchDir& dir) {
-  std::string cmd = quote(TARVO_CLI) + " fit";
+// Runs `tarvo-cli SUBCOMMAND args...`.
+CliRun cli(const std::string& subcommand, const std::vector<std::string>& args, const ScratchDir& dir) {
+  std::string cmd = quote(TARVO_CLI) + " " + subcommand;
   for (const auto& a : args) cmd += " " + quote(a);
   const fs::path err = dir / "stderr.txt";
   cmd += " 2>" + quote(err.string());
@@ -51,6 +52,8 @@ CliRun fit(const std::vector<std::string>& args, const ScratchDir& dir) {
   fs::remove(err);
   return r;
 }
+
+CliRun fit(const std::vector<std::string>& args, const ScratchDir& dir) { return cli("fit", args, dir); }
 
 std::string loader_for(const std::string& format) {
   if (format == "jpeg") return "jpegload";
@@ -154,7 +157,7 @@ TEST(FitCli, FailedFileExitsOne) {
   EXPECT_TRUE(r.lines[0]["result"].is_null());
   EXPECT_EQ(parse_msg(r.lines[0]["error"].get<std::string>())->key, "engine.statFailed");
   EXPECT_EQ(parse_msg(r.lines[1]["error"].get<std::string>())->key, "engine.targetMissed");
-  EXPECT_NE(r.err.find("could not reach the target of 0 KB"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Could not reach the target of 0 KB"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir / "good-tarvo.jpg"));
 
   CliRun ok = fit({good.string()}, dir);
@@ -162,13 +165,12 @@ TEST(FitCli, FailedFileExitsOne) {
 }
 
 // Limits come from the form's wording or a preset, and options typed on the
-// command line win over them. Skipped in a build without those commands.
+// command line win over them. A build without the rule commands fails here.
 TEST(FitCli, RuleAndPresetWithOverrides) {
   ScratchDir dir;
   const fs::path input = dir / "p.jpg";
   photo(700, 500).write_to_file(input.c_str());
   CliRun rule = fit({"--rule", "JPG, 20 to 50 KB", "--format", "webp", input.string()}, dir);
-  if (rule.err.find("does not have") != std::string::npos) GTEST_SKIP() << rule.err;
   ASSERT_EQ(rule.status, 0) << rule.err;
   check_written(rule.lines[0], "webp", 50, 20);
   EXPECT_FALSE(rule.lines[0]["result"]["verdict"].is_null());
@@ -177,8 +179,91 @@ TEST(FitCli, RuleAndPresetWithOverrides) {
   ASSERT_EQ(preset.status, 0) << preset.err;
   check_written(preset.lines[0], "jpeg", 40, 20);
 
+  // A rule or preset that gives no target is a wrong command line, as in check.
   EXPECT_EQ(fit({"--preset", "no-such-preset", input.string()}, dir).status, 2);
-  EXPECT_EQ(fit({"--rule", "hello", input.string()}, dir).status, 1);
+  CliRun nothing = fit({"--rule", "hello", input.string()}, dir);
+  EXPECT_EQ(nothing.status, 2);
+  EXPECT_NE(nothing.err.find("--rule: No size, dimensions or format found"), std::string::npos)
+      << nothing.err;
+}
+
+// fit reads a rule as the window does (both sides given: an exact fit; a
+// printed size with a DPI: pixels), so the file it writes from a landscape
+// photo has the asked pixels and its resolution, and check with the same
+// rule passes it.
+TEST(FitCli, RuleWrittenIsRuleChecked) {
+  struct Case {
+    std::string rule;
+    std::vector<std::string> more;
+    int width, height;
+    int dpi;  // 0: none recorded
+  } cases[] = {
+      {"Photo: 200 x 230 pixels, max 20 KB", {}, 200, 230, 0},
+      {"35 mm x 45 mm, JPG max 50 KB at 300 dpi", {}, 413, 531, 300},
+      {"35 mm x 45 mm, JPG max 50 KB", {"--dpi", "300"}, 413, 531, 300},
+      {"JPG, 20 to 50 KB", {}, 700, 500, 0},
+  };
+  ScratchDir dir;
+  const fs::path input = dir / "landscape.jpg";
+  photo(700, 500).write_to_file(input.c_str());
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--rule", c.rule};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    std::vector<std::string> fit_args = args;
+    fit_args.insert(fit_args.end(), {"--out", (dir / "out").string(), input.string()});
+    CliRun r = fit(fit_args, dir);
+    ASSERT_EQ(r.status, 0) << c.rule << ": " << r.err;
+    const Json& o = r.lines.at(0)["result"];
+    EXPECT_EQ(o["width"], c.width) << c.rule;
+    EXPECT_EQ(o["height"], c.height) << c.rule;
+    EXPECT_TRUE(o["warning"].is_null()) << c.rule << ": " << o.dump();
+    const std::string out = o["output"].get<std::string>();
+    Image written = Image::new_from_file(out.c_str());
+    EXPECT_EQ(written.width(), c.width) << c.rule;
+    if (c.dpi) {
+      auto bytes = testing::read_bytes(out);
+      EXPECT_EQ(bytes[13], 1) << c.rule;
+      EXPECT_EQ(bytes[14] * 256 + bytes[15], c.dpi) << c.rule;
+    }
+    std::vector<std::string> check_args = args;
+    check_args.push_back(out);
+    CliRun checked = cli("check", check_args, dir);
+    EXPECT_EQ(checked.status, 0) << c.rule << ": " << checked.err;
+  }
+}
+
+// The English line: what was written, the notes (what was done) as
+// sentences, the size, then the verdict or warning; one full stop each, and
+// every number grouped as the messages group theirs.
+TEST(FitCli, EnglishLineReadsAsSentences) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> in_order;
+  } cases[] = {
+      {{"--width", "1200", "--height", "1200", "--fit", "exact", "--min", "10", "--max", "2000"},
+       {"(1,200x1,200, quality ", "). Enlarged to 1,200x1,200 (from 1,500x1,000) to match",
+        " Size: ", " Within range: ", " KB (limits 10 to 2,000 KB)."}},
+      {{"--min", "1999", "--max", "2000"},
+       {"(1,500x1,000, quality ", "). This range is too narrow", "per KB. Size: ", " Warning: "}},
+  };
+  ScratchDir dir;
+  const fs::path input = dir / "p.jpg";
+  photo(1500, 1000).write_to_file(input.c_str());
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--out", (dir / "out").string(), input.string()});
+    CliRun r = fit(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string line = r.err.substr(0, r.err.find('\n'));
+    size_t at = 0;
+    for (const std::string& part : c.in_order) {
+      size_t found = line.find(part, at);
+      ASSERT_NE(found, std::string::npos) << "\"" << part << "\" in order in: " << line;
+      at = found + part.size();
+    }
+    EXPECT_EQ(line.find(".."), std::string::npos) << line;
+    EXPECT_TRUE(line.ends_with(".")) << line;
+  }
 }
 
 TEST(FitCli, MisuseExitsTwo) {

@@ -233,6 +233,93 @@ TEST(Compress, QualityJumpOverWindowIsWindowMissed) {
   EXPECT_EQ(c->width, 300u);
 }
 
+// A form that asks for exact pixels refuses any other size: under a tight
+// cap the exact frame must go down the qualities before it is shrunk, and
+// when even the lowest quality misses, the shrunk file must say that it is
+// not the size asked instead of claiming success.
+TEST(Compress, ExactPixelsTryEveryQualityBeforeShrinking) {
+  for (OutFormat f : {OutFormat::Jpeg, OutFormat::Webp, OutFormat::Pdf}) {
+    Options o = opts(f, std::nullopt, std::nullopt);
+    o.width = 400;
+    o.height = 460;
+    o.fit = Fit::Exact;
+    Image source = photo(900, 700);
+    Image rgb = materialize(to_rgb8(apply_dimensions(source, o)));
+    const size_t lowest = encode_rgb(rgb, f, kLowestQuality)->size();
+    const size_t probe = encode_rgb(rgb, f, kProbeQuality)->size();
+    // A cap between quality 5 and quality 60 at the asked size.
+    const uint32_t fits = static_cast<uint32_t>((lowest + probe) / 2 / 1000);
+    ASSERT_GE(fits * 1000u, lowest);
+    ASSERT_LT(fits * 1000u, probe);
+    o.max_kb = fits;
+    o.min_kb = 1;
+    auto kept = compress_image(source, o);
+    ASSERT_TRUE(kept) << kept.error();
+    EXPECT_EQ(kept->width, 400u);
+    EXPECT_EQ(kept->height, 460u);
+    EXPECT_LT(*kept->quality, kProbeQuality);
+    EXPECT_LE(kept->bytes.size(), fits * 1000u);
+    EXPECT_TRUE(kept->notes.empty());
+    EXPECT_FALSE(kept->warning);
+    ASSERT_TRUE(kept->verdict);
+
+    // Below quality 5 at the asked size: shrunk, and the size asked is lost.
+    o.max_kb = static_cast<uint32_t>(lowest / 1000 / 2);
+    auto shrunk = compress_image(source, o);
+    ASSERT_TRUE(shrunk) << shrunk.error();
+    EXPECT_LT(shrunk->width, 400u);
+    EXPECT_EQ(keys(shrunk->notes), std::vector<std::string>{"row.resized"});
+    ASSERT_TRUE(shrunk->warning);
+    EXPECT_EQ(*shrunk->warning, msg("row.exactLost", {{"w", shrunk->width}, {"h", shrunk->height},
+                                                      {"askw", 400}, {"askh", 460},
+                                                      {"kb", *o.max_kb}}));
+    EXPECT_FALSE(shrunk->verdict);
+    EXPECT_FALSE(shrunk->floor_missed);
+  }
+}
+
+// Without exact pixels the search keeps trading scale for quality as before:
+// the same tight cap shrinks a "within" job at the probe quality or above.
+TEST(Compress, WithinStillShrinksBeforeLowQualities) {
+  Options o = opts(OutFormat::Jpeg, std::nullopt, std::nullopt);
+  o.width = 400;
+  o.height = 460;
+  Image rgb = materialize(to_rgb8(apply_dimensions(photo(900, 700), o)));
+  const size_t probe = encode_rgb(rgb, OutFormat::Jpeg, kProbeQuality)->size();
+  o.max_kb = static_cast<uint32_t>(probe * 3 / 4 / 1000);
+  auto c = compress_image(photo(900, 700), o);
+  ASSERT_TRUE(c) << c.error();
+  EXPECT_LT(c->width, 400u);
+  EXPECT_GE(*c->quality, kProbeQuality);
+  EXPECT_FALSE(c->warning);
+}
+
+// WebP holds at most 16383 pixels a side: a wider image starts at the
+// largest scale that fits instead of failing, with or without a maximum.
+TEST(Compress, WebpWiderThanItsLimitIsShrunkToFit) {
+  Image wide = photo(16400, 70);
+  auto capped = compress_image(wide, opts(OutFormat::Webp, std::nullopt, 100'000));
+  ASSERT_TRUE(capped) << capped.error();
+  EXPECT_EQ(capped->width, 16383u);
+  EXPECT_EQ(capped->height, 70u);
+  EXPECT_EQ(capped->notes,
+            std::vector<std::string>{msg("row.resized", {{"w", 16383}, {"h", 70}, {"fromw", 16400},
+                                                          {"fromh", 70}, {"kb", 100'000}})});
+  Image back = decode(capped->bytes);
+  EXPECT_EQ(back.width(), 16383);
+
+  auto uncapped = compress_image(wide, opts(OutFormat::Webp, std::nullopt, std::nullopt));
+  ASSERT_TRUE(uncapped) << uncapped.error();
+  EXPECT_EQ(uncapped->width, 16383u);
+  EXPECT_EQ(uncapped->notes,
+            std::vector<std::string>{msg("row.formatLimit", {{"w", 16383}, {"h", 70}, {"fromw", 16400},
+                                                              {"fromh", 70}, {"side", 16383}})});
+
+  EXPECT_DOUBLE_EQ(largest_scale(OutFormat::Webp, 16383, 100), 1.0);
+  EXPECT_DOUBLE_EQ(largest_scale(OutFormat::Jpeg, 30000, 100), 1.0);
+  EXPECT_EQ(std::lround(largest_scale(OutFormat::Webp, 100, 40000) * 40000), 16383);
+}
+
 TEST(Compress, ConvertOnlyIgnoresLimitsDimensionsAndSignature) {
   Options o = opts(OutFormat::Jpeg, 20, 1);
   o.width = 10;

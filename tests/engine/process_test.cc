@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/msg.h"
+#include "engine/naming.h"
 #include "fixtures.h"
 
 namespace tarvo {
@@ -95,6 +96,36 @@ TEST(ProcessFile, NamedOutputInAFolderItCreates) {
   Result<Outcome> fallback = process_file(input, out, o);
   ASSERT_TRUE(fallback);
   EXPECT_EQ(fallback->output, (dir / "a" / "b" / "in-tarvo.pdf").string());
+}
+
+// A file name holds at most 255 bytes: a slot name of 100 Devanagari
+// characters (300 bytes), or a long input name, must still be written, cut
+// at a character boundary so that the numbered names fit as well.
+TEST(ProcessFile, LongNamesAreCutToFit) {
+  ScratchDir dir;
+  std::string devanagari;
+  for (int i = 0; i < 100; ++i) devanagari += "\u0915";  // क, 3 bytes
+  const fs::path long_input = dir / (std::string(250, 'p') + ".png");
+  photo(40, 30).write_to_file(long_input.c_str());
+  struct Case {
+    std::optional<std::string> name;
+    std::string tail;  // what every written name ends with
+  } cases[] = {{devanagari, ".jpg"}, {std::nullopt, "-tarvo.jpg"}};
+  for (const Case& c : cases) {
+    Options o;
+    o.output_name = c.name;
+    for (const std::string& tail : {c.tail, c.tail.substr(0, c.tail.size() - 4) + "-2.jpg"}) {
+      Result<Outcome> r = process_file(long_input, dir.path().string(), o);
+      ASSERT_TRUE(r) << r.error();
+      const std::string name = fs::path(r->output).filename().string();
+      EXPECT_LE(name.size(), 255u) << name;
+      EXPECT_GT(name.size(), 245u) << name;  // cut no shorter than needed
+      EXPECT_TRUE(name.ends_with(tail)) << name;
+      EXPECT_EQ(lossy_utf8(name), name);  // not cut inside a character
+    }
+  }
+  NameSeries named = named_names(long_input, dir.path(), devanagari, OutFormat::Tiff);
+  EXPECT_LE(named.at(kLastOutputNumber).filename().string().size(), 255u);
 }
 
 TEST(ProcessFile, ErrorsNameTheStep) {
