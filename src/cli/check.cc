@@ -1,6 +1,8 @@
 // tarvo-cli check: the file and folder checks, as JSON on standard output
 // for scripts and as English sentences on standard error for people.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
@@ -134,6 +136,48 @@ Json failure(std::string_view member, const std::string& path, const std::string
   return j;
 }
 
+// JSON carries only UTF-8, and the lossy form of a name in another
+// encoding names no file. Such a path reaches the command as the descriptor
+// of what it names (/proc/self/fd/N), and the answer shows the name as given.
+class CallPath {
+ public:
+  explicit CallPath(const std::string& path) : shown_(lossy_utf8(path)) {
+    if (shown_ == path) return;
+    fd_ = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd_ >= 0) via_ = "/proc/self/fd/" + std::to_string(fd_);
+  }
+  ~CallPath() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  CallPath(const CallPath&) = delete;
+  CallPath& operator=(const CallPath&) = delete;
+
+  const std::string& for_call() const { return via_.empty() ? shown_ : via_; }
+
+  // Puts the name as given back where the answer repeats the path.
+  void show(Json& answer) const {
+    if (via_.empty()) return;
+    auto fix = [&](Json& v) {
+      if (v.is_string() && v.get<std::string>().starts_with(via_)) {
+        v = shown_ + v.get<std::string>().substr(via_.size());
+      }
+    };
+    for (const char* key : {"file", "folder"}) {
+      if (answer.contains(key)) fix(answer[key]);
+    }
+    if (answer.contains("rows") && answer["rows"].is_array()) {
+      for (Json& row : answer["rows"]) {
+        if (row.is_object() && row.contains("file")) fix(row["file"]);
+      }
+    }
+  }
+
+ private:
+  std::string shown_;
+  std::string via_;
+  int fd_ = -1;
+};
+
 }  // namespace
 
 int check_main(const Words& words, const Registry& registry) {
@@ -167,10 +211,12 @@ int check_main(const Words& words, const Registry& registry) {
   bool all_pass = true;
   for (const std::string& path : paths) {
     bool folder = is_folder(path);
+    CallPath call_path(path);
     Json args = Json::object();
-    args["path"] = lossy_utf8(path);
+    args["path"] = call_path.for_call();
     args["target"] = to_json(asked->target);
     Response r = registry.call(folder ? "check_folder" : "check_file", args);
+    if (r.status == CallStatus::Answered) call_path.show(std::get<Json>(r.reply));
     if (r.status == CallStatus::NotFound || r.status == CallStatus::BadArguments) return misuse(r.error);
     if (r.status == CallStatus::Failed) {
       all_pass = false;

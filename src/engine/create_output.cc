@@ -20,8 +20,15 @@ std::string errno_text(int e) { return std::error_code(e, std::generic_category(
 
 Error write_failed(int e) { return fail("write failed: " + errno_text(e)); }
 
-// A temporary file in the output folder, removed on every path that does
-// not move it into place.
+bool unsupported(int e) {
+  return e == EINVAL || e == ENOSYS || e == ENOTSUP || e == EOPNOTSUPP || e == EPERM;
+}
+
+// The output before it has a name. Where the file system allows, it is an
+// unnamed file in the output folder (O_TMPFILE) that only linking gives a
+// name, so a process killed at any moment leaves nothing behind; elsewhere
+// it is a hidden temporary file, removed on every path that does not move
+// it into place.
 class TempFile {
  public:
   TempFile() = default;
@@ -32,8 +39,42 @@ class TempFile {
     if (!path_.empty()) ::unlink(path_.c_str());
   }
 
-  // Creates the file under a name nobody else uses and writes all of `bytes`.
+  // Creates the file and writes all of `bytes`, flushed to the disk, so that
+  // a name never shows a file whose data is still missing.
   Status write(const fs::path& folder, const std::vector<uint8_t>& bytes) {
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+      int e = errno;
+      if (!unsupported(e) && e != EISDIR) return write_failed(e);
+      if (Status s = create_named(folder); !s) return s;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return write_failed(errno);
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd_) != 0) return write_failed(errno);
+    if (anonymous()) return ok_status();  // closing would delete it
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) return write_failed(errno);
+    return ok_status();
+  }
+
+  // True for an unnamed file, which `fd` holds open until it is linked.
+  bool anonymous() const { return path_.empty() && fd_ >= 0; }
+  int fd() const { return fd_; }
+  const fs::path& path() const { return path_; }
+  // The file now lives under another name; nothing to remove.
+  void moved() { path_.clear(); }
+
+ private:
+  // A hidden file under a name nobody else uses.
+  Status create_named(const fs::path& folder) {
     static std::atomic<uint64_t> serial{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     for (int tries = 0; fd_ < 0; ++tries) {
@@ -46,40 +87,29 @@ class TempFile {
         if (e != EEXIST || tries == 100) return write_failed(e);
       }
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return write_failed(errno);
-      }
-      done += static_cast<size_t>(n);
-    }
-    int rc = ::close(fd_);
-    fd_ = -1;
-    if (rc != 0) return write_failed(errno);
     return ok_status();
   }
 
-  const fs::path& path() const { return path_; }
-  // The file now lives under another name; nothing to remove.
-  void moved() { path_.clear(); }
-
- private:
   fs::path path_;
   int fd_ = -1;
 };
 
 enum class Placed { Done, Taken };
 
-bool unsupported(int e) {
-  return e == EINVAL || e == ENOSYS || e == ENOTSUP || e == EOPNOTSUPP || e == EPERM;
-}
-
 // Moves the temporary file to `target` unless something is there. File
 // systems without a no-replace rename get a hard link; those without links
 // get an exclusively created placeholder that the rename then takes over.
 Result<Placed> place(TempFile& tmp, const fs::path& target) {
+  if (tmp.anonymous()) {
+    // linkat never replaces: a taken name answers EEXIST.
+    std::string self = "/proc/self/fd/" + std::to_string(tmp.fd());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return Placed::Done;
+    }
+    int e = errno;
+    if (e == EEXIST) return Placed::Taken;
+    return write_failed(e);
+  }
   if (::renameat2(AT_FDCWD, tmp.path().c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
     tmp.moved();
     return Placed::Done;

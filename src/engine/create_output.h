@@ -12,11 +12,13 @@
 namespace tarvo {
 
 // Writes `bytes` under the first name of `names`, from number `from` on,
-// that nothing occupies, and answers its path. The bytes go to a temporary
-// file in the same folder first and are moved into place with a move that
-// refuses to replace (a name taken in the meantime makes it try the next
-// number), so an existing file is never replaced, the input included, and a
-// failed write leaves nothing behind.
+// that nothing occupies, and answers its path. The bytes go to an unnamed
+// file in the same folder (a hidden temporary file where the file system
+// has no unnamed files), are flushed to the disk, and are then linked or
+// moved into place in a way that refuses to replace (a name taken in the
+// meantime makes it try the next number). An existing file is never
+// replaced, the input included, and a failed write leaves nothing behind;
+// with unnamed files, neither does a killed process.
 // Errors: "write failed: {cause}"; engine.namesTaken when every name from
 // `from` to 9999 is occupied.
 Result<std::filesystem::path> create_output(const NameSeries& names, int from,

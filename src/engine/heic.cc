@@ -50,8 +50,10 @@ Result<Image> decode(const std::string& path) {
   ensure_heif();
   std::unique_ptr<heif_context, ContextFree> ctx(heif_context_alloc());
   if (!ctx) return fail("HEIC decode failed: out of memory");
-  if (heif_context_read_from_file(ctx.get(), path.c_str(), nullptr).code != heif_error_Ok) {
-    return fail(msg("heic.mac"));
+  if (heif_error e = heif_context_read_from_file(ctx.get(), path.c_str(), nullptr);
+      e.code != heif_error_Ok) {
+    return fail(msg("engine.decodeFailed",
+                    {{"error", std::string("HEIC: ") + (e.message ? e.message : "unreadable")}}));
   }
   heif_image_handle* raw_handle = nullptr;
   heif_error err = heif_context_get_primary_image_handle(ctx.get(), &raw_handle);

@@ -13,9 +13,9 @@ namespace tarvo::heic {
 // The primary image of the HEIC/HEIF file at `path` as 8-bit RGBA with
 // straight alpha, exactly as libheif returns it (libheif applies the file's
 // own rotation and mirroring; no EXIF orientation is applied on top).
-// Errors: the heic.mac descriptor when libheif cannot open or read the
-// file; engine.decodeFailed when the image is over the pixel limit; plain
-// texts ("HEIC decode failed: ...") for the rest.
+// Errors: engine.decodeFailed when libheif cannot open or read the file
+// (with libheif's reason) or the image is over the pixel limit; plain texts
+// ("HEIC decode failed: ...") for the rest.
 Result<Image> decode(const std::string& path);
 
 // Turns premultiplied RGBA into straight alpha in place: for 0 < a < 255

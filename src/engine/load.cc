@@ -8,19 +8,44 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
+#include "engine/exr_header.h"
 #include "engine/heic.h"
 #include "engine/image_format.h"
 #include "engine/memory_decoders.h"
 #include "engine/msg.h"
+#include "engine/netpbm_header.h"
 #include "engine/pixel_limit.h"
 
 namespace tarvo {
 
 namespace {
 
+// The last warning libvips (or a library it wraps) gave on this thread
+// while a file was being decoded. Decoding runs on the loading thread only,
+// so a warning found here belongs to that file.
+thread_local std::string last_warning;
+
+void keep_warning(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+  if (message != nullptr) last_warning = message;
+}
+
+// libvips reports damaged data with g_warning, which would print
+// "VIPS-WARNING" lines on standard error; they are kept for the error text
+// instead.
+void route_vips_warnings() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                      keep_warning, nullptr);
+  });
+}
+
 std::string decode_failed(std::string_view why) {
+  if (why.empty()) why = last_warning;
+  if (why.empty()) why = "the decoder gave no reason";
   return msg("engine.decodeFailed", {{"error", why}});
 }
 
@@ -38,50 +63,50 @@ class Fd {
   int fd_;
 };
 
-// Reads up to `n` bytes from the current offset; short only at the end of
-// the file. Errors: the system's description.
-Result<std::vector<uint8_t>> read_upto(int fd, size_t n) {
-  std::vector<uint8_t> buf(n);
+// Reads the whole regular file of `size` bytes from its start. Errors: the
+// system's description.
+Result<std::vector<uint8_t>> read_whole(int fd, size_t size) {
+  std::vector<uint8_t> buf(size);
   size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::read(fd, buf.data() + got, n - got);
+  while (got < size) {
+    ssize_t r = ::pread(fd, buf.data() + got, size - got, static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return fail(std::strerror(errno));
-    if (r == 0) break;
+    if (r == 0) break;  // shrank while being read
     got += static_cast<size_t>(r);
   }
   buf.resize(got);
   return buf;
 }
 
-Result<std::vector<uint8_t>> read_whole(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
-  if (::lseek(fd, 0, SEEK_SET) < 0) return fail(std::strerror(errno));
-  return read_upto(fd, static_cast<size_t>(st.st_size));
-}
-
 // Every libvips loader stops at truncated data instead of filling the rest
-// with grey, and streams its pixels once into the caller's memory image.
+// with grey, and streams its pixels once, top to bottom.
 vips::VOption* load_options() {
   return Image::option()
       ->set("access", VIPS_ACCESS_SEQUENTIAL)
       ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
 }
 
-// ImageMagick reads the formats libvips has no loader for. The format is
-// named in front of the path so ImageMagick uses exactly that reader and
-// never guesses from the content (which could select a delegate such as
-// Ghostscript or a script format).
-std::string magick_name(ImageFormat f, const std::string& path) {
+// ImageMagick reads the formats libvips has no loader for. It is given the
+// open descriptor, never the file's own name (ImageMagick reads "a.bmp[1]"
+// as frame 1 of a.bmp), with the format in front so it uses exactly that
+// reader and never guesses from the content (which could select a delegate
+// such as Ghostscript or a script format).
+std::string magick_name(ImageFormat f, int fd) {
+  std::string file = "/proc/self/fd/" + std::to_string(fd);
   switch (f) {
-    case ImageFormat::Bmp: return "BMP:" + path;
-    case ImageFormat::Ico: return "ICO:" + path;
-    case ImageFormat::Tga: return "TGA:" + path;
-    case ImageFormat::Dds: return "DDS:" + path;
-    case ImageFormat::Pam: return "PAM:" + path;
+    case ImageFormat::Bmp: return "BMP:" + file;
+    case ImageFormat::Ico: return "ICO:" + file;
+    case ImageFormat::Tga: return "TGA:" + file;
+    case ImageFormat::Dds: return "DDS:" + file;
+    case ImageFormat::Pam: return "PAM:" + file;
     default: return {};
   }
+}
+
+bool is_magick(ImageFormat f) {
+  return f == ImageFormat::Bmp || f == ImageFormat::Ico || f == ImageFormat::Tga ||
+         f == ImageFormat::Dds || f == ImageFormat::Pam;
 }
 
 // An icon file holds several sizes; the largest is the picture.
@@ -98,28 +123,68 @@ int largest_icon_page(const std::string& name) {
   return best;
 }
 
-// The header of the file in its format, pixels not yet decoded. Throws
+// The header of the file in its format, pixels not yet decoded. The libvips
+// loaders read the bytes already in memory, so the file is read once and
+// nothing can change it between the format check and the decode. Throws
 // vips::VError when the loader cannot read the header.
-Image open_with_vips(ImageFormat f, const std::string& path) {
-  const char* p = path.c_str();
+Image open_with_vips(ImageFormat f, const vips::VSource& bytes, int fd) {
   switch (f) {
-    case ImageFormat::Jpeg: return Image::jpegload(p, load_options());
-    case ImageFormat::Png: return Image::pngload(p, load_options());
-    case ImageFormat::Webp: return Image::webpload(p, load_options());
-    case ImageFormat::Gif: return Image::gifload(p, load_options());
-    case ImageFormat::Tiff: return Image::tiffload(p, load_options());
-    case ImageFormat::Pnm: return Image::ppmload(p, load_options());
-    case ImageFormat::Hdr: return Image::radload(p, load_options());
-    case ImageFormat::Exr: return Image::openexrload(p, load_options());
+    case ImageFormat::Jpeg: return Image::jpegload_source(bytes, load_options());
+    case ImageFormat::Png: return Image::pngload_source(bytes, load_options());
+    case ImageFormat::Webp: return Image::webpload_source(bytes, load_options());
+    case ImageFormat::Gif: return Image::gifload_source(bytes, load_options());
+    case ImageFormat::Tiff: return Image::tiffload_source(bytes, load_options());
+    case ImageFormat::Pnm: return Image::ppmload_source(bytes, load_options());
+    case ImageFormat::Hdr: return Image::radload_source(bytes, load_options());
+    // OpenEXR reads only from a file: the descriptor already open.
+    case ImageFormat::Exr: {
+      std::string file = "/proc/self/fd/" + std::to_string(fd);
+      return Image::openexrload(file.c_str(), load_options());
+    }
     case ImageFormat::Ico: {
-      std::string name = magick_name(f, path);
-      return Image::magickload(name.c_str(), load_options()->set("page", largest_icon_page(name)));
+      std::string name = magick_name(f, fd);
+      // The page is found first: an option list made before a failing
+      // call would never be freed.
+      int page = largest_icon_page(name);
+      return Image::magickload(name.c_str(), load_options()->set("page", page));
     }
     default: {
-      std::string name = magick_name(f, path);
+      std::string name = magick_name(f, fd);
       return Image::magickload(name.c_str(), load_options());
     }
   }
+}
+
+// Pulls every pixel through the decoder on this thread, top to bottom, into
+// a new memory image. libvips' own copy runs the decoder on a pool of
+// threads, and there a decoder's report of damaged data is sometimes lost,
+// so a truncated file would pass with its missing rows black. Here every
+// failure of every strip ends the load. Throws vips::VError.
+Image decode_on_this_thread(const Image& lazy) {
+  VipsImage* in = lazy.get_image();
+  VipsImage* out = vips_image_new_memory();
+  Image result(out);  // owns `out` from here on
+  VipsRegion* region = nullptr;
+  auto failed = [&] {
+    if (region != nullptr) g_object_unref(region);
+    throw vips::VError();
+  };
+  if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_THINSTRIP, in, nullptr) != 0 ||
+      vips_image_write_prepare(out) != 0) {
+    failed();
+  }
+  region = vips_region_new(in);
+  const int strip = 16;
+  for (int top = 0; top < in->Ysize; top += strip) {
+    VipsRect rect{0, top, in->Xsize, std::min(strip, in->Ysize - top)};
+    if (vips_region_prepare(region, &rect) != 0) failed();
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+      if (vips_image_write_line(out, y, VIPS_REGION_ADDR(region, 0, y)) != 0) failed();
+    }
+  }
+  g_object_unref(region);
+  if (vips_image_iskilled(in)) throw vips::VError("decoding was stopped");
+  return result;
 }
 
 // Applies the stored EXIF orientation (all eight) so the picture is upright.
@@ -133,9 +198,10 @@ Image upright(const Image& in) {
   return materialize(in.autorot());
 }
 
-Result<Image> decode_with_vips(ImageFormat f, const std::string& path) {
+Result<Image> decode_with_vips(ImageFormat f, const std::vector<uint8_t>& bytes, int fd) {
   try {
-    Image lazy = open_with_vips(f, path);
+    vips::VSource source = vips::VSource::new_from_memory(bytes.data(), bytes.size());
+    Image lazy = open_with_vips(f, source, fd);
     if (Status s = check_pixel_limit(static_cast<uint64_t>(lazy.width()),
                                      static_cast<uint64_t>(lazy.height()));
         !s) {
@@ -144,20 +210,21 @@ Result<Image> decode_with_vips(ImageFormat f, const std::string& path) {
     // Radiance stores packed RGBE; unpack it to floating-point RGB, the
     // layout every later step reads.
     if (lazy.coding() == VIPS_CODING_RAD) lazy = lazy.rad2float();
-    Image img = materialize(lazy);
+    Image img = decode_on_this_thread(lazy);
+    // A floating-point map holds 0 to 1 where every later step expects
+    // libvips' 0 to 255 for sRGB and grey.
+    if (f == ImageFormat::Pnm && img.format() == VIPS_FORMAT_FLOAT) img = materialize(img * 255.0);
     // ImageMagick reports the row order a TGA was stored in as an
     // orientation although it has already put the rows upright; none of the
     // formats it reads here carries EXIF.
-    return magick_name(f, path).empty() ? upright(img) : img;
+    return is_magick(f) ? img : upright(img);
   } catch (const vips::VError& e) {
     return fail(decode_failed(vips_error_text(e)));
   }
 }
 
-Result<Image> decode_in_memory(ImageFormat f, int fd) {
-  Result<std::vector<uint8_t>> bytes = read_whole(fd);
-  if (!bytes) return fail(decode_failed(bytes.error()));
-  Result<Image> img = f == ImageFormat::Qoi ? decode_qoi(*bytes) : decode_farbfeld(*bytes);
+Result<Image> decode_in_memory(ImageFormat f, const std::vector<uint8_t>& bytes) {
+  Result<Image> img = f == ImageFormat::Qoi ? decode_qoi(bytes) : decode_farbfeld(bytes);
   if (!img) return fail(decode_failed(img.error()));
   try {
     return materialize(*img);
@@ -182,21 +249,31 @@ bool is_heic(const std::string& path) {
 
 Result<Image> load_image(const std::string& path) {
   ensure_vips();
-  if (is_heic(path)) return heic::decode(path);
+  route_vips_warnings();
+  last_warning.clear();
 
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO under an image's name cannot hold the load
+  // until something writes to it.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return fail(msg("engine.openFailed", {{"error", std::strerror(errno)}}));
-  // Opening a folder succeeds on Linux; it is no more an image than a
-  // missing file.
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) {
     return fail(msg("engine.openFailed", {{"error", std::strerror(errno)}}));
   }
+  // Opening a folder succeeds on Linux; it is no more an image than a
+  // missing file. Devices and pipes never end or never answer.
   if (S_ISDIR(st.st_mode)) return fail(msg("engine.openFailed", {{"error", std::strerror(EISDIR)}}));
+  if (!S_ISREG(st.st_mode)) return fail(msg("engine.openFailed", {{"error", "not a regular file"}}));
+  // Some decoders abort the process on an empty file instead of failing.
+  if (st.st_size == 0) return fail(decode_failed("the file is empty"));
 
-  Result<std::vector<uint8_t>> head = read_upto(fd.get(), kSignatureBytes);
-  if (!head) return fail(msg("engine.detectFailed", {{"error", head.error()}}));
-  std::optional<ImageFormat> format = detect_format(path, *head);
+  if (is_heic(path)) return heic::decode(path);
+
+  Result<std::vector<uint8_t>> bytes = read_whole(fd.get(), static_cast<size_t>(st.st_size));
+  if (!bytes) return fail(msg("engine.detectFailed", {{"error", bytes.error()}}));
+  if (bytes->empty()) return fail(decode_failed("the file is empty"));
+  std::span<const uint8_t> head(bytes->data(), std::min(bytes->size(), kSignatureBytes));
+  std::optional<ImageFormat> format = detect_format(path, head);
   if (!format) return fail(decode_failed("the image format could not be determined"));
 
   switch (*format) {
@@ -204,8 +281,15 @@ Result<Image> load_image(const std::string& path) {
     // other format.
     case ImageFormat::Heif: return heic::decode(path);
     case ImageFormat::Qoi:
-    case ImageFormat::Farbfeld: return decode_in_memory(*format, fd.get());
-    default: return decode_with_vips(*format, path);
+    case ImageFormat::Farbfeld: return decode_in_memory(*format, *bytes);
+    case ImageFormat::Pnm:
+    case ImageFormat::Pam:
+      if (Status s = check_netpbm(*bytes); !s) return fail(decode_failed(s.error()));
+      return decode_with_vips(*format, *bytes, fd.get());
+    case ImageFormat::Exr:
+      if (Status s = check_exr_header(*bytes); !s) return fail(decode_failed(s.error()));
+      return decode_with_vips(*format, *bytes, fd.get());
+    default: return decode_with_vips(*format, *bytes, fd.get());
   }
 }
 

@@ -17,9 +17,11 @@ bool is_heic(const std::string& path);
 // with or without alpha). The format is the one the first bytes name, else
 // the one the extension names; HEIC/HEIF by name or content goes through
 // heic::decode (no orientation step), every other format gets its EXIF
-// orientation applied. Truncated data and images over the pixel limit fail.
+// orientation applied. Anything but a non-empty regular file, truncated or
+// damaged data, and images over the pixel limit fail; decoding runs on the
+// calling thread only, so a damaged file fails every time.
 // Errors: engine.openFailed, engine.detectFailed, engine.decodeFailed
-// descriptors, heic.mac, or a plain text from the HEIC decoder.
+// descriptors, or a plain text from the HEIC decoder.
 Result<Image> load_image(const std::string& path);
 
 }  // namespace tarvo

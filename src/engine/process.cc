@@ -14,11 +14,14 @@ namespace fs = std::filesystem;
 
 Result<SizedFile> size_file(const std::string& input, const Options& options) {
   std::error_code ec;
-  const uintmax_t in_bytes = fs::file_size(input, ec);
+  (void)fs::status(input, ec);
   if (ec) return fail(msg("engine.statFailed", {{"error", ec.message()}}));
-
+  // A folder or a special file has no size to read; it fails in loading
+  // like any other unreadable input.
   Result<Image> image = load_image(input);
   if (!image) return image.take_error();
+  const uintmax_t in_bytes = fs::file_size(input, ec);
+  if (ec) return fail(msg("engine.statFailed", {{"error", ec.message()}}));
   Result<Compressed> made = compress_image(std::move(*image), options);
   if (!made) return made.take_error();
   return SizedFile{in_bytes, std::move(*made)};

@@ -40,6 +40,11 @@ Result<Image> decode_qoi(std::span<const uint8_t> file) {
   if (std::memcmp(file.data() + file.size() - 8, end_marker, 8) != 0) {
     return fail("QOI: the file is truncated");
   }
+  // One byte of run chunk covers at most 62 pixels, so a stream shorter
+  // than that cannot hold the picture its header claims; libqoi would fill
+  // the rest with the last pixel.
+  const uint64_t claimed = uint64_t{read_be32(file.data() + 4)} * read_be32(file.data() + 8);
+  if ((file.size() - 14 - 8) * uint64_t{62} < claimed) return fail("QOI: the file is truncated");
   qoi_desc desc{};
   void* pixels = qoi_decode(file.data(), static_cast<int>(file.size()), &desc, 0);
   if (pixels == nullptr) return fail("QOI: the header is invalid");

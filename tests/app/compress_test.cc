@@ -1,3 +1,5 @@
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -115,6 +117,29 @@ TEST_F(CompressTest, ThreeFilesWithATextFileInTheMiddle) {
     EXPECT_EQ(fs::path(list[i]["result"]["output"].get<std::string>()).parent_path(), temp("out"));
   }
   EXPECT_FALSE(ctx().rating.take());  // one file failed
+}
+
+// Hostile inputs fail their own rows and the batch goes on: an empty GIF
+// (which aborted the process inside libvips), a folder (which reported a
+// failed stat instead of a failed load) and a truncated JPEG.
+TEST_F(CompressTest, HostileFilesFailOnlyTheirOwnRows) {
+  choose(temp("out"));
+  write_jpeg(temp("in/one.jpg"));
+  write_file(temp("in/empty.gif"), "");
+  fs::create_directories(temp("in/folder.jpg"));
+  write_jpeg(temp("in/whole.jpg"), 400, 300);
+  std::ifstream whole(temp("in/whole.jpg"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+  write_file(temp("in/cut.jpg"), bytes.substr(0, bytes.size() / 2));
+  std::vector<fs::path> files = {temp("in/empty.gif"), temp("in/folder.jpg"), temp("in/cut.jpg"),
+                                 temp("in/one.jpg")};
+  Json list = answer("compress_batch", batch(files, temp("out").string(), jpeg_options()));
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(key_of(list[0]["error"]), "engine.decodeFailed") << list[0];
+  EXPECT_EQ(key_of(list[1]["error"]), "engine.openFailed") << list[1];
+  EXPECT_EQ(key_of(list[2]["error"]), "engine.decodeFailed") << list[2];
+  EXPECT_TRUE(list[3]["result"].is_object()) << list[3];
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp("out")), fs::directory_iterator()), 1);
 }
 
 // The mean of the first colour band (PNG outputs also carry alpha).

@@ -168,6 +168,27 @@ TEST(CheckFolder, UnreadableFileIsARowNotAnAbort) {
   expect_counts_add_up(*f);
 }
 
+// Hostile files are rows like any other: an empty GIF (which aborted the
+// process inside libvips) and a truncated JPEG each fail alone, and the
+// pictures around them are checked.
+TEST(CheckFolder, HostileFilesFailOnlyTheirOwnRows) {
+  TempDir dir;
+  write_bytes(dir.file("a-empty.gif"), "");
+  write_picture(dir.file("b-whole.jpg"), 300, 300, "jpegsave");
+  std::string whole = testing::read_bytes(dir.file("b-whole.jpg"));
+  write_bytes(dir.file("c-cut.jpg"), whole.substr(0, whole.size() / 2));
+  write_picture(dir.file("e-good.png"), 4, 4);
+  Result<FolderReport> f = check_folder(dir.path(), Target{});
+  ASSERT_TRUE(f.ok()) << f.error();
+  ASSERT_EQ(f->rows.size(), 4u);
+  EXPECT_EQ(f->unreadable, 2u);
+  EXPECT_TRUE(f->rows[0].error.has_value());
+  EXPECT_TRUE(f->rows[1].report.has_value());
+  EXPECT_TRUE(f->rows[2].error.has_value());
+  EXPECT_TRUE(f->rows[3].report.has_value());
+  expect_counts_add_up(*f);
+}
+
 // Thousands of files, some of them vanishing while the check runs: every
 // listed file still gets exactly one answer. (Mostly PDFs, which are quick
 // to check, so the test stays short.)

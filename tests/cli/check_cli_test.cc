@@ -75,6 +75,29 @@ TEST(CheckCli, MissingFileGivesOneLineAndStatusOne) {
   EXPECT_NE(r.err.find("stat failed: No such file or directory"), std::string::npos) << r.err;
 }
 
+// Damaged and lying files each fail their own line: an empty GIF once
+// aborted the whole process, a name that is not UTF-8 was reported as
+// missing, and libvips' warnings reached standard error.
+TEST(CheckCli, EachHostileFileFailsOnlyItsOwnLine) {
+  TempDir dir;
+  write_picture(dir.file("good.jpg"), 30, 20, "jpegsave");
+  std::string latin1 = dir.file("caf\xe9.jpg");
+  write_picture(latin1, 30, 20, "jpegsave");
+  write_bytes(dir.file("empty.gif"), "");
+  write_picture(dir.file("whole.jpg"), 300, 300, "jpegsave");
+  std::string whole = read_bytes(dir.file("whole.jpg"));
+  write_bytes(dir.file("cut.jpg"), whole.substr(0, whole.size() / 2));
+  Checked r = run_check({"check", dir.file("empty.gif"), latin1, dir.file("cut.jpg"), dir.file("good.jpg")});
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.lines.size(), 4u) << r.err;
+  EXPECT_TRUE(r.lines[0]["error"].is_string());
+  EXPECT_EQ(r.lines[1]["width"], 30) << r.lines[1].dump();
+  EXPECT_EQ(r.lines[1]["file"], dir.file("caf\xef\xbf\xbd.jpg"));
+  EXPECT_TRUE(r.lines[2]["error"].is_string());
+  EXPECT_EQ(r.lines[3]["width"], 30);
+  EXPECT_EQ(r.err.find("VIPS"), std::string::npos) << r.err;
+}
+
 TEST(CheckCli, FolderWithRecord) {
   TempDir dir;
   TempDir out;

@@ -52,13 +52,20 @@ TEST(Heic, LoadsByContentUnderAnotherName) {
   EXPECT_EQ(img->bands(), 4);
 }
 
-TEST(Heic, UnreadableFilesAnswerHeicMac) {
+// The error must name what failed on this system (libheif), not the macOS
+// image service, and a missing file is a missing file whatever its name.
+TEST(Heic, UnreadableFilesSayWhatFailed) {
   TempDir dir;
-  for (const std::string& path : {dir.write("fake.heic", "not a heic file at all"), dir.file("missing.heif")}) {
-    Result<Image> img = load_image(path);
-    ASSERT_FALSE(img.ok());
-    EXPECT_EQ(img.error(), msg("heic.mac"));
-  }
+  Result<Image> fake = load_image(dir.write("fake.heic", "not a heic file at all"));
+  ASSERT_FALSE(fake.ok());
+  std::optional<ParsedMsg> m = parse_msg(fake.error());
+  ASSERT_TRUE(m.has_value()) << fake.error();
+  EXPECT_EQ(m->key, "engine.decodeFailed");
+  EXPECT_EQ(fake.error().find("ImageIO"), std::string::npos);
+  EXPECT_NE(fake.error().find("HEIC"), std::string::npos) << fake.error();
+  Result<Image> missing = load_image(dir.file("missing.heif"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), msg("engine.openFailed", {{"error", "No such file or directory"}}));
 }
 
 // Colours stored premultiplied must come back at full strength: red 64 under

@@ -1,6 +1,9 @@
 #include "engine/load.h"
 
 #include <qoi.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +14,7 @@
 
 #include "engine/msg.h"
 #include "engine/pixel_limit.h"
+#include "fixtures.h"
 #include "temp_dir.h"
 #include "test_images.h"
 
@@ -58,6 +62,15 @@ uint32_t crc32_of(const std::string& bytes) {
     for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
   }
   return ~crc;
+}
+
+// `png` with its header's size replaced and its CRC made right again, so
+// only the size is wrong. IHDR's width and height follow the 8-byte
+// signature, the chunk length and the "IHDR" tag.
+std::string png_with_size(std::string png, uint32_t w, uint32_t h) {
+  png.replace(16, 8, be32(w) + be32(h));
+  png.replace(29, 4, be32(crc32_of(png.substr(12, 17))));
+  return png;
 }
 
 std::string farbfeld_bytes(const Image& src) {
@@ -280,6 +293,11 @@ TEST(LoadImage, UndecodableFilesFailWithTheLibrarysText) {
       {"truncated qoi", "cut.qoi", qoi.substr(0, qoi.size() / 2)},
       {"truncated farbfeld", "cut.ff", ff.substr(0, ff.size() / 2)},
       {"bmp header only", "cut.bmp", "BM\x10\0\0\0"},
+      // A failed icon load once leaked its option list (the sanitizer build
+      // aborts on it).
+      {"ico header only", "cut.ico", std::string("\0\0\1\0\1\0\x10\x10", 8)},
+      {"png with a zero-width header", "zero.png", png_with_size(png, 0, 10)},
+      {"png with a width past 2^31", "wide.png", png_with_size(png, 0x80000000u, 10)},
   };
   for (const Case& c : cases) {
     Result<Image> img = load_image(dir.write(c.file, c.bytes));
@@ -298,10 +316,7 @@ TEST(LoadImage, RefusesAHeaderClaimingTooManyPixels) {
   std::string png = read_file(path);
   // IHDR's width and height follow the 8-byte signature, the chunk length
   // and the "IHDR" tag. The CRC is patched so the header stays valid.
-  png.replace(16, 8, be32(100000) + be32(100000));
-  uint32_t crc = crc32_of(png.substr(12, 17));
-  png.replace(29, 4, be32(crc));
-  Result<Image> img = load_image(dir.write("bomb.png", png));
+  Result<Image> img = load_image(dir.write("bomb.png", png_with_size(png, 100000, 100000)));
   ASSERT_FALSE(img.ok());
   EXPECT_EQ(key_of(img.error()), "engine.decodeFailed");
   EXPECT_NE(arg_of(img.error(), "error").find("100000 x 100000"), std::string::npos) << img.error();
@@ -313,6 +328,179 @@ TEST(LoadImage, RefusesAHeaderClaimingTooManyPixels) {
     ASSERT_FALSE(r.ok()) << name;
     EXPECT_NE(arg_of(r.error(), "error").find("image too large"), std::string::npos) << r.error();
   }
+}
+
+// libvips aborts the whole process on some empty files (GIF, WebP), and a
+// FIFO or a device would block the load forever: each fails on its own.
+TEST(LoadImage, EmptyAndSpecialFilesFailWithoutReachingADecoder) {
+  TempDir dir;
+  for (const char* name : {"empty.gif", "empty.webp", "empty.png", "empty.tif", "empty.bmp",
+                           "empty.hdr", "empty.exr", "empty.qoi", "empty.heic"}) {
+    Result<Image> img = load_image(dir.write(name, ""));
+    ASSERT_FALSE(img.ok()) << name;
+    EXPECT_EQ(img.error(), msg("engine.decodeFailed", {{"error", "the file is empty"}})) << name;
+  }
+  std::string fifo = dir.file("pipe.jpg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Result<Image> img = load_image(fifo);
+  ASSERT_FALSE(img.ok());
+  EXPECT_EQ(img.error(), msg("engine.openFailed", {{"error", "not a regular file"}}));
+  EXPECT_EQ(load_image("/dev/zero").error(), msg("engine.openFailed", {{"error", "not a regular file"}}));
+}
+
+// Damaged data must fail every time. libvips' threaded copy sometimes lost
+// the decoder's report and handed back the picture with black rows where
+// the data was missing; one run in thirty was enough to write it out.
+TEST(LoadImage, DamagedFilesFailEveryTime) {
+  TempDir dir;
+  Image src = testing::photo(512, 512);
+  std::string jpeg_path = dir.file("whole.jpg");
+  src.jpegsave(jpeg_path.c_str(), Image::option()->set("Q", 90));
+  std::string jpeg = read_file(jpeg_path);
+  std::string tiff_path = dir.file("whole.tif");
+  src.tiffsave(tiff_path.c_str(), Image::option()->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE)
+                                      ->set("tile", true)->set("tile_width", 64)->set("tile_height", 64));
+  std::string tiff = read_file(tiff_path);
+  // Garbles the compressed data of the middle tiles; the header and the
+  // directory (which libvips writes at the end) stay whole.
+  for (size_t i = tiff.size() * 2 / 5; i < tiff.size() * 3 / 5; i += 7) tiff[i] = static_cast<char>(tiff[i] ^ 0x5a);
+  std::string hdr_path = dir.file("whole.hdr");
+  src.radsave(hdr_path.c_str());
+  std::string hdr = read_file(hdr_path);
+  std::vector<std::pair<std::string, std::string>> cases = {{"garbled.tif", tiff}};
+  // A cut near the end leaves only the last strips missing: that is where
+  // the threaded copy lost the report most often.
+  for (int percent : {60, 90, 99}) {
+    cases.emplace_back("cut" + std::to_string(percent) + ".jpg", jpeg.substr(0, jpeg.size() * percent / 100));
+    cases.emplace_back("cut" + std::to_string(percent) + ".hdr", hdr.substr(0, hdr.size() * percent / 100));
+  }
+  for (const auto& [name, bytes] : cases) {
+    std::string path = dir.write(name, bytes);
+    for (int run = 0; run < 30; ++run) {
+      Result<Image> img = load_image(path);
+      ASSERT_FALSE(img.ok()) << name << " passed as good in run " << run;
+      EXPECT_EQ(key_of(img.error()), "engine.decodeFailed") << name;
+    }
+  }
+}
+
+// Netpbm decoders take any header and fill missing data with black; the
+// header is checked against the data before any of them runs, and a lying
+// one fails at once instead of decoding 268 megapixels of nothing.
+TEST(LoadImage, NetpbmHeadersAreCheckedAgainstTheirData) {
+  TempDir dir;
+  std::string ppm_path = dir.file("whole.ppm");
+  quadrants(40, 20).ppmsave(ppm_path.c_str());
+  std::string ppm = read_file(ppm_path);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"cut.ppm", ppm.substr(0, ppm.size() / 2), "Netpbm: the file is truncated"},
+      {"cut.pgm", "P5\n4 4\n255\n" + std::string(10, '\x80'), "Netpbm: the file is truncated"},
+      {"cut.pbm", "P4\n16 4\n" + std::string(7, '\xff'), "Netpbm: the file is truncated"},
+      {"bomb.pbm", "P1\n16384 16384\n1 0 1\n", "Netpbm: the file is truncated"},
+      {"cut-plain.ppm", "P3\n2 2\n255\n1 2 3 4 5 6 7 8 9\n", "Netpbm: the file is truncated"},
+      {"huge.pgm", "P5\n4294967295 4294967295\n255\n", nullptr},
+      {"negative.pgm", "P5\n-4 4\n255\n" + std::string(16, '\0'), "Netpbm: the header is invalid"},
+      {"maxval0.pgm", "P5\n4 4\n0\n" + std::string(16, '\0'), "Netpbm: the header is invalid"},
+      {"maxval-big.pgm", "P5\n4 4\n65536\n" + std::string(32, '\0'), "Netpbm: the header is invalid"},
+      {"scale0.pfm", "PF\n2 2\n0\n" + std::string(48, '\0'), "Netpbm: the header is invalid"},
+      {"cut.pam", "P7\nWIDTH 4\nHEIGHT 4\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n" + std::string(20, '\0'),
+       "Netpbm: the file is truncated"},
+  };
+  for (const Case& c : cases) {
+    Result<Image> img = load_image(dir.write(c.name, c.bytes));
+    ASSERT_FALSE(img.ok()) << c.name;
+    EXPECT_EQ(key_of(img.error()), "engine.decodeFailed") << c.name;
+    if (c.why) EXPECT_EQ(arg_of(img.error(), "error"), c.why) << c.name;
+    else EXPECT_NE(arg_of(img.error(), "error").find("image too large"), std::string::npos) << img.error();
+  }
+  // libvips reads a bitmap's run-together digits "1000" as one sample and
+  // paints the rest black; refused rather than decoded wrong.
+  Result<Image> dense = load_image(dir.write("dense.pbm", "P1\n4 2\n1000\n0001\n"));
+  ASSERT_FALSE(dense.ok());
+  EXPECT_EQ(arg_of(dense.error(), "error"), "Netpbm: the bitmap's digits must be separated by white space");
+}
+
+// A float map holds 0 to 1; cast straight to 8 bits it was black.
+TEST(LoadImage, FloatMapsKeepTheirBrightness) {
+  TempDir dir;
+  std::string pfm = "PF\n2 1\n-1.0\n";
+  for (float v : {0.5f, 0.5f, 0.5f, 1.0f, 0.0f, 0.25f}) pfm.append(reinterpret_cast<const char*>(&v), 4);
+  Result<Image> img = load_image(dir.write("a.pfm", pfm));
+  ASSERT_TRUE(img.ok()) << img.error();
+  EXPECT_TRUE(near(rgb_at(*img, 0, 0), {128, 128, 128}, 1)) << rgb_at(*img, 0, 0)[0];
+  EXPECT_TRUE(near(rgb_at(*img, 1, 0), {255, 0, 64}, 1));
+}
+
+// A QOI stream cannot describe more pixels than 62 a byte: a 22-byte file
+// claiming 16384 x 16384 once decoded to 2.6 GB of one colour and passed.
+TEST(LoadImage, QoiShorterThanItsPixelsIsTruncated) {
+  TempDir dir;
+  std::string tiny = "qoif" + be32(16384) + be32(16384) + std::string("\3\0", 2) + std::string(7, '\0') + "\1";
+  ASSERT_EQ(tiny.size(), 22u);
+  Result<Image> img = load_image(dir.write("tiny.qoi", tiny));
+  ASSERT_FALSE(img.ok());
+  EXPECT_EQ(img.error(), msg("engine.decodeFailed", {{"error", "QOI: the file is truncated"}}));
+}
+
+// ImageMagick reads "zz.bmp[2x2]" as zz.bmp resized, and "zz.bmp[1]" as
+// its second frame: a file with such a name must be read as itself.
+TEST(LoadImage, ImageMagickReadsTheFileItselfWhateverItsName) {
+  TempDir dir;
+  std::string png = dir.file("src.png");
+  quadrants(40, 20).pngsave(png.c_str());
+  magick_convert(png, dir.file("zz.bmp"));
+  std::string small = dir.file("small.png");
+  quadrants(10, 6).pngsave(small.c_str());
+  for (const char* name : {"zz.bmp[2x2]", "zz.bmp[1]"}) {
+    // convert itself would read the brackets; the file gets its name after.
+    std::string path = dir.file(name);
+    magick_convert(small, dir.file("plain.bmp"));
+    std::filesystem::rename(dir.file("plain.bmp"), path);
+    Result<Image> img = load_image(path);
+    ASSERT_TRUE(img.ok()) << name << ": " << img.error();
+    EXPECT_EQ(img->width(), 10) << name;
+    EXPECT_EQ(img->height(), 6) << name;
+  }
+}
+
+// OpenEXR allocates whatever an attribute claims before it reads it: a
+// 40-byte file claiming a 2 GB attribute is refused before the library runs.
+TEST(LoadImage, ExrAttributesMustFitTheFile) {
+  TempDir dir;
+  std::string head = std::string("\x76\x2f\x31\x01\x02\0\0\0", 8) + std::string("channels\0chlist\0", 16);
+  std::string huge = head + std::string("\0\0\0\x7f", 4) + std::string(12, 'x');
+  Result<Image> img = load_image(dir.write("huge.exr", huge));
+  ASSERT_FALSE(img.ok());
+  EXPECT_EQ(img.error(), msg("engine.decodeFailed", {{"error", "OpenEXR: the file is truncated"}}));
+  std::string negative = head + std::string("\0\0\0\x80", 4) + std::string(12, 'x');
+  EXPECT_EQ(load_image(dir.write("negative.exr", negative)).error(),
+            msg("engine.decodeFailed", {{"error", "OpenEXR: the header is invalid"}}));
+}
+
+// libvips' warnings about damaged data ("VIPS-WARNING: ...") must not reach
+// the tool's standard error; the load's own error says what went wrong.
+TEST(LoadImage, LibraryWarningsStayOffStandardError) {
+  TempDir dir;
+  std::string whole = dir.file("whole.jpg");
+  testing::photo(256, 256).jpegsave(whole.c_str());
+  std::string jpeg = read_file(whole);
+  std::string cut = dir.write("cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+  std::string captured = dir.file("stderr.txt");
+  fflush(stderr);
+  int saved = ::dup(2);
+  int to = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(to, 2);
+  Result<Image> img = load_image(cut);
+  fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(to);
+  ASSERT_FALSE(img.ok());
+  EXPECT_EQ(read_file(captured), "");
 }
 
 TEST(PixelLimit, AcceptsCameraSizesAndRefusesBombs) {

@@ -134,6 +134,10 @@ TEST(ProcessFile, ErrorsNameTheStep) {
   Result<Outcome> missing = process_file((dir / "none.jpg").string(), std::nullopt, o);
   ASSERT_FALSE(missing);
   EXPECT_EQ(key_of(missing.error()), "engine.statFailed");
+  // A folder given as input is an unreadable input, not a failed stat.
+  Result<Outcome> folder = process_file(dir.path().string(), std::nullopt, o);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(key_of(folder.error()), "engine.openFailed");
 
   const fs::path text = dir / "notes.jpg";
   testing::write_text(text, "not a picture at all");
