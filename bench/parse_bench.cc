@@ -55,6 +55,15 @@ int main() {
       {"punctuation", repeat_to_size(",.:;-/()")},
       {"max max max", repeat_to_size("max ")},
       {"arabic", repeat_to_size("حجم الصورة لا يزيد عن ١٠٠ كيلوبايت وأقل من ٢٠ ك.ب ")},
+      // Pasted tables: a thousand rows and far more must read in one pass.
+      {"pipe table", "| Upload | Size | Pixels |\n|---|---|---|\n" +
+                         repeat_to_size("| Photograph of candidate | 20 KB to 50 KB | 200 x 230 |\n")},
+      {"flat table", "|\nUpload |\nSize |\n" + repeat_to_size("|\nSignature of candidate |\n10 kb to 20 kb |\n")},
+      {"label lines", repeat_to_size("Photo Size\n350×450 px\nPhoto Max\n10–100 KB\n")},
+      {"html list", repeat_to_size("## Photo\n<ul>\n<li>Taille : entre 10 Ko et 5 Mo.</li>\n</ul>\n")},
+      // One long sentence naming uploads over and over.
+      {"prose uploads",
+       repeat_to_size("photo and signature below 50 KB & 20 KB respectively, while the thumb is 30 KB ")},
   };
   auto rule_run = [](const std::string& t) { (void)rule::parse(t); };
   auto notice_run = [](const std::string& t) { (void)parse_notice(t); };

@@ -54,6 +54,8 @@ async function start() {
     settings = { useSourceFolder: true, lastOutDir: null, presetId: null };
   }
   lang.setChoice(settings.language);
+  // Present only on the start after a damaged settings file was kept aside.
+  if (settings.damaged) areas.banner.set(settings.damaged, 'warn');
   state.savedSets = settings.uploadSets ?? [];
   fillSets();
   fillPresets();

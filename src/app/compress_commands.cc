@@ -1,8 +1,11 @@
 // compress_batch and compress_slot: how the page drives the sizing engine.
-// A call runs on one pool thread and sizes its files one after another.
-// Results go beside their images when the page sends no folder (no grant is
-// needed for that), else into the chosen folder, holding the grant's lock
-// for the whole of each file so the folder cannot change under a write.
+// A batch sizes as many files at once as there are cores and writes them one
+// after another in input order, so its events, names and answer are those of
+// a one-at-a-time run. Results go beside their images when the page sends no
+// folder (no grant is needed for that), else into the chosen folder, holding
+// the grant's lock from opening the folder to the end of the write, so the
+// folder cannot change under a write; sizing needs no folder and runs outside
+// the lock.
 #include <exception>
 #include <map>
 #include <optional>
@@ -11,6 +14,7 @@
 
 #include "app/app_commands.h"
 #include "app/destination.h"
+#include "engine/ordered_batch.h"
 #include "app/rating.h"
 #include "engine/process.h"
 #include "engine/records.h"
@@ -87,23 +91,35 @@ SlotArgs read_slot_args(JsonReader& outer) {
   return a;
 }
 
-// Sizes one file; any failure becomes the Progress's error, never the call's.
-Progress run_one(Context& ctx, uint64_t index, uint64_t total, const std::string& file,
-                 const Options& options, bool beside) {
-  auto process = [&](const std::optional<std::string>& folder) -> Result<Outcome> {
+// Sizes one file in memory; a fault inside becomes its error.
+Result<SizedFile> size_one(const std::string& file, const Options& options) {
+  try {
+    return size_file(file, options);
+  } catch (const std::exception& e) {
+    return fail(std::string("internal error: ") + e.what());
+  }
+}
+
+// Writes one sized file (any failure becomes the Progress's error, never the
+// call's). A folder that may not be written now outranks the sizing's own
+// failure, as when the file was sized under the lock.
+Progress finish_one(Context& ctx, uint64_t index, uint64_t total, const std::string& file,
+                    const Options& options, bool beside, Result<SizedFile> sized) {
+  auto write = [&](const std::optional<std::string>& folder) -> Result<Outcome> {
+    if (!sized) return sized.take_error();
     try {
-      return process_file(file, folder, options);
+      return write_sized(file, folder, options, std::move(*sized));
     } catch (const std::exception& e) {
       return fail(std::string("internal error: ") + e.what());
     }
   };
   Result<Outcome> outcome = fail(std::string());
   if (beside) {
-    outcome = process(std::nullopt);
+    outcome = write(std::nullopt);
   } else if (Status writable = may_write(ctx.grant.state()); !writable) {
     outcome = writable.take_error();
   } else {
-    outcome = ctx.grant.write_into([&](const std::string& folder) { return process(folder); });
+    outcome = ctx.grant.write_into([&](const std::string& folder) { return write(folder); });
   }
   Progress p;
   p.index = index;
@@ -128,17 +144,27 @@ Result<Call> compress_batch_command(const Json& args) {
     return Call([a](Context& ctx) -> Answer {
       Status destination = check_destination(ctx, a.beside);
       if (!destination) return destination.take_error();
+      const size_t total = a.files.size();
+      auto options_of = [&a](size_t i) {
+        Options options = a.options;
+        if (auto it = a.focus.find(a.files[i]); it != a.focus.end()) options.focus = it->second;
+        return options;
+      };
       std::vector<Progress> run;
       Json answer = Json::array();
-      for (size_t i = 0; i < a.files.size(); ++i) {
-        const std::string& file = a.files[i];
-        Options options = a.options;
-        if (auto it = a.focus.find(file); it != a.focus.end()) options.focus = it->second;
-        run.push_back(run_one(ctx, i, a.files.size(), file, options, a.beside));
-        Json progress = to_json(run.back());
-        ctx.shell.emit("tarvo://progress", progress);
-        answer.push_back(std::move(progress));
-      }
+      run_ordered(
+          total, batch_threads(total),
+          [&](size_t i) { return size_one(a.files[i], options_of(i)); },
+          [&](size_t i, Result<SizedFile> sized) {
+            run.push_back(finish_one(ctx, i, total, a.files[i], options_of(i), a.beside,
+                                     std::move(sized)));
+            Json progress = to_json(run.back());
+            ctx.shell.emit("tarvo://progress", progress);
+            answer.push_back(std::move(progress));
+          },
+          // Quitting ends the batch between files: the files written are
+          // whole, and no answer is awaited any more.
+          [&ctx] { return ctx.pool.stopping(); });
       note_run(ctx, run);
       return Reply{std::move(answer)};
     });
@@ -151,7 +177,7 @@ Result<Call> compress_slot_command(const Json& args) {
     return Call([a](Context& ctx) -> Answer {
       Status destination = check_destination(ctx, a.beside);
       if (!destination) return destination.take_error();
-      Progress p = run_one(ctx, 0, 1, a.file, a.options, a.beside);
+      Progress p = finish_one(ctx, 0, 1, a.file, a.options, a.beside, size_one(a.file, a.options));
       note_run(ctx, {p});
       return Reply{to_json(p)};
     });

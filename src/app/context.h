@@ -2,8 +2,6 @@
 // application, the worker pool, and the state the setup step creates.
 #pragma once
 
-#include <mutex>
-
 #include "app/destination.h"
 #include "app/quick_action.h"
 #include "app/rating.h"
@@ -22,9 +20,6 @@ struct Context {
   OutputGrant grant;              // the output folder results go into
   RatingPending rating;           // whether the last run landed cleanly
   QuickActionQueue quick_action;  // files handed over from outside the window
-  // Held by every read-change-write of settings.json, so two of them never
-  // lose each other's change.
-  std::mutex settings_change;
 };
 
 }  // namespace tarvo

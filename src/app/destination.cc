@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/atomic_file.h"
+#include "app/replace_file.h"
 #include "engine/msg.h"
 
 namespace tarvo {

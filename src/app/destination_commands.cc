@@ -1,5 +1,4 @@
 // The commands around the output folder, and adopting a folder the user chose.
-#include <mutex>
 #include <system_error>
 #include <variant>
 
@@ -14,7 +13,8 @@ Result<std::string> adopt_output_folder(Context& ctx, const std::string& path) {
   namespace bm = orvel_macos_bookmarks;
   Result<std::filesystem::path> folder = config_dir();
   if (!folder) return folder.take_error();
-  std::lock_guard lock(ctx.settings_change);
+  SettingsLock lock;
+  if (Status locked = lock.take(*folder); !locked) return locked.take_error();
   Settings stored = load_from(*folder);
   std::optional<std::string> bookmark;
   auto captured = bm::Bookmark::capture(path);

@@ -1,15 +1,14 @@
 #include "app/rating.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <limits>
 #include <system_error>
 
 #include "app/app_commands.h"
 #include "app/app_dirs.h"
-#include "app/atomic_file.h"
+#include "app/read_file.h"
+#include "app/replace_file.h"
 
 namespace tarvo {
 namespace {
@@ -22,11 +21,11 @@ bool is_day(const Json& v) {
          !(v.is_number_unsigned() && v.get<uint64_t>() > uint64_t{std::numeric_limits<int64_t>::max()});
 }
 
+// Anything but a readable regular file counts as an empty log.
 RatingLog load_log(const fs::path& folder) {
-  std::ifstream in(folder / kRatingFile, std::ios::binary);
-  if (!in) return RatingLog{};
-  return parse_rating_log(
-      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  Result<std::optional<std::string>> text = read_stored_file(folder / kRatingFile);
+  if (!text || !*text) return RatingLog{};
+  return parse_rating_log(**text);
 }
 
 }  // namespace

@@ -6,30 +6,17 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <random>
 #include <system_error>
 
 namespace tarvo {
 namespace {
 
-std::string system_text(int err) { return std::system_category().message(err); }
-
 std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-// The file a symbolic link names, so the link itself stays in place.
-std::string resolved(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char buf[PATH_MAX];
-  if (::realpath(path.c_str(), buf) == nullptr) return path;
-  return buf;
 }
 
 // Creates a new temporary file next to `target`; the mode 0666 lets the
@@ -56,7 +43,7 @@ Status write_all(int fd, std::string_view bytes) {
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(system_text(errno));
+    if (n < 0) return fail(errno_text(errno));
     done += static_cast<size_t>(n);
   }
   return ok_status();
@@ -64,20 +51,39 @@ Status write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
+std::string errno_text(int err) { return std::system_category().message(err); }
+
+std::string link_target(const std::string& path) {
+  std::string at = path;
+  // The kernel's own limit on links followed in one lookup.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::string next(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    ssize_t n = ::readlink(at.c_str(), next.data(), next.size());
+    if (n < 0 || static_cast<size_t>(n) >= next.size()) return at;
+    next.resize(static_cast<size_t>(n));
+    at = next.starts_with('/') ? next : folder_of(at) + "/" + next;
+  }
+  return at;
+}
+
 Status replace_file(const std::string& path, std::string_view bytes) {
-  if (path.empty()) return fail(system_text(ENOENT));
-  std::string target = resolved(path);
+  if (path.empty()) return fail(errno_text(ENOENT));
+  std::string target = link_target(path);
+  struct stat old;
+  bool existed = ::lstat(target.c_str(), &old) == 0;
+  // A rename over a device node or FIFO would put a plain file in its place.
+  if (existed && S_ISLNK(old.st_mode)) return fail(errno_text(ELOOP));
+  if (existed && !S_ISREG(old.st_mode)) return fail("not a regular file");
   std::string temp;
   int fd = create_temp(target, &temp);
-  if (fd < 0) return fail(system_text(errno));
+  if (fd < 0) return fail(errno_text(errno));
   Status written = write_all(fd, bytes);
-  struct stat old;
-  if (written && ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    ::fchmod(fd, old.st_mode & 07777);
-  }
-  if (written && ::fsync(fd) != 0) written = fail(system_text(errno));
-  if (::close(fd) != 0 && written) written = fail(system_text(errno));
-  if (written && ::rename(temp.c_str(), target.c_str()) != 0) written = fail(system_text(errno));
+  if (written && existed && ::fchmod(fd, old.st_mode & 07777) != 0) written = fail(errno_text(errno));
+  if (written && ::fsync(fd) != 0) written = fail(errno_text(errno));
+  if (::close(fd) != 0 && written) written = fail(errno_text(errno));
+  if (written && ::rename(temp.c_str(), target.c_str()) != 0) written = fail(errno_text(errno));
   if (!written) {
     ::unlink(temp.c_str());
     return written;

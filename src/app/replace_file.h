@@ -1,5 +1,6 @@
 // Writing a whole file so that readers see either the old content or the
-// new, never a half-written file.
+// new, never a half-written file. Settings, the rating log, the staged
+// sample and saved records all go through it.
 #pragma once
 
 #include <string>
@@ -11,10 +12,20 @@ namespace tarvo {
 
 // Writes `bytes` to `path`, creating it or replacing it whole: the bytes go
 // to a temporary file in the same folder, are flushed to disk, and the
-// temporary file is renamed over `path`. On failure `path` is untouched, the
-// temporary file is removed, and the error is the system's description of
-// the cause. A replaced file keeps its permission bits; a symbolic link at
-// `path` is followed, so the file it names is replaced.
+// temporary file is renamed over the file. A symbolic link at `path` is
+// followed (a chain of them, relative ones too) and stays a link: the file
+// it names is written, created if it is missing. A replaced file keeps its
+// permission bits. Anything at the end of the links that is not a regular
+// file (a folder, a device, a FIFO, a socket) is refused and left alone.
+// On failure the file is untouched, no temporary file is left, and the
+// error is the system's description of the cause.
 Status replace_file(const std::string& path, std::string_view bytes);
+
+// The path that writing `path` changes: symbolic links followed to what
+// they name, which may not exist yet. `path` itself when it is no link.
+std::string link_target(const std::string& path);
+
+// The system's description of an errno value.
+std::string errno_text(int err);
 
 }  // namespace tarvo

@@ -5,7 +5,7 @@
 
 #include "app/app_commands.h"
 #include "app/app_dirs.h"
-#include "app/atomic_file.h"
+#include "app/replace_file.h"
 #include "engine/records.h"
 
 extern const unsigned char tarvo_sample_jpg[];

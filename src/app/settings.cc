@@ -1,13 +1,19 @@
 #include "app/settings.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <ctime>
 #include <set>
 #include <system_error>
 #include <utility>
 
-#include "app/atomic_file.h"
+#include "app/read_file.h"
+#include "app/replace_file.h"
 #include "rules/unicode_text.h"
 #include "engine/msg.h"
 
@@ -149,13 +155,38 @@ Result<Settings> parse_settings_text(std::string_view text) {
 
 std::string settings_text(const Settings& s) { return to_json(s).dump(2); }
 
-Settings load_from(const fs::path& folder) {
-  std::ifstream in(folder / kSettingsFile, std::ios::binary);
-  if (!in) return Settings{};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Settings{};
-  Result<Settings> s = parse_settings_text(text);
-  return s ? std::move(s).value() : Settings{};
+SettingsFile read_settings_file(const fs::path& folder) {
+  SettingsFile f;
+  Result<std::optional<std::string>> text = read_stored_file(folder / kSettingsFile);
+  if (!text) {
+    f.unreadable = text.error();
+    return f;
+  }
+  if (!*text) return f;
+  Result<Settings> s = parse_settings_text(**text);
+  if (s) f.settings = std::move(s).value();
+  else f.unreadable = s.error();
+  return f;
+}
+
+Settings load_from(const fs::path& folder) { return read_settings_file(folder).settings; }
+
+Result<std::optional<std::string>> keep_damaged_aside(const fs::path& folder) {
+  if (!read_settings_file(folder).unreadable) return std::optional<std::string>();
+  // The file itself moves, not a link to it: the link then names a new file.
+  std::string target = link_target(folder / kSettingsFile);
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  std::string kept = target + ".damaged-" + stamp;
+  struct stat st;
+  for (int n = 2; ::lstat(kept.c_str(), &st) == 0; ++n) {
+    kept = target + ".damaged-" + stamp + "-" + std::to_string(n);
+  }
+  if (::rename(target.c_str(), kept.c_str()) != 0) return fail("settings keep: " + errno_text(errno));
+  return std::optional<std::string>(kept);
 }
 
 Status save_to(const fs::path& folder, const Settings& s) {
@@ -168,8 +199,32 @@ Status save_to(const fs::path& folder, const Settings& s) {
   } catch (const Json::exception& e) {
     return fail(std::string("settings encode: ") + e.what());
   }
+  Result<std::optional<std::string>> kept = keep_damaged_aside(folder);
+  if (!kept) return kept.take_error();
   Status written = replace_file(folder / kSettingsFile, text);
   if (!written) return fail("settings write: " + written.error());
+  return ok_status();
+}
+
+SettingsLock::~SettingsLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+Status SettingsLock::take(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail("settings lock: " + ec.message());
+  const std::string file = folder / kSettingsLockFile;
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return fail("settings lock: " + errno_text(errno));
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    int err = errno;
+    ::close(fd);
+    return fail("settings lock: " + errno_text(err));
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
   return ok_status();
 }
 

@@ -54,14 +54,58 @@ Result<Settings> parse_settings_text(std::string_view text);
 // Throws nlohmann's type_error for a text that is not UTF-8.
 std::string settings_text(const Settings& s);
 
+// What reading `folder`/settings.json found.
+struct SettingsFile {
+  Settings settings;  // the defaults unless the file was read
+  // Why a file that is there could not be read as settings (not a regular
+  // file, no permission, not valid settings); nullopt when it was read or
+  // is missing.
+  std::optional<std::string> unreadable;
+};
+
+// Reads `folder`/settings.json. Never fails, never blocks (a FIFO or a
+// device at the name counts as unreadable), logs nothing.
+SettingsFile read_settings_file(const std::filesystem::path& folder);
+
 // The settings in `folder`/settings.json; the defaults when that file is
-// missing, unreadable or not valid settings. Never fails, logs nothing.
+// missing, unreadable or not valid settings. Never fails, never blocks.
 Settings load_from(const std::filesystem::path& folder);
 
+// When something is at `folder`/settings.json (or where its links lead)
+// that cannot be read as settings, renames it to
+// "settings.json.damaged-<UTC time>" beside it and answers that path, so no
+// write ever destroys saved sets it could not read; nullopt when there was
+// nothing to keep. Call it holding the SettingsLock. Error: "settings keep:
+// {}" when the rename fails.
+Result<std::optional<std::string>> keep_damaged_aside(const std::filesystem::path& folder);
+
 // Writes `s` to `folder`/settings.json, creating the folder when needed and
-// replacing the file atomically. Errors: "settings folder: {}",
-// "settings encode: {}", "settings write: {}".
+// replacing the file atomically (a symbolic link stays a link, the mode
+// stays); an unreadable file there is first kept aside. Errors: "settings
+// folder: {}", "settings encode: {}", "settings keep: {}", "settings
+// write: {}".
 Status save_to(const std::filesystem::path& folder, const Settings& s);
+
+// An advisory lock (flock) on "settings.lock" in the configuration folder,
+// held around every read-change-write of settings.json so that no two
+// writers, in one process or several (the window, tarvo-cli), lose each
+// other's change. Released when destroyed.
+class SettingsLock {
+ public:
+  SettingsLock() = default;
+  ~SettingsLock();
+  SettingsLock(const SettingsLock&) = delete;
+  SettingsLock& operator=(const SettingsLock&) = delete;
+
+  // Creates the folder when needed and waits for the lock. Error:
+  // "settings lock: {}".
+  Status take(const std::filesystem::path& folder);
+
+ private:
+  int fd_ = -1;
+};
+
+inline constexpr std::string_view kSettingsLockFile = "settings.lock";
 
 // Two set names are the same set when their name keys are equal: trimmed of
 // Unicode white space, then fully lower-cased.

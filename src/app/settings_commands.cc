@@ -1,10 +1,10 @@
 #include "app/app_commands.h"
 
-#include <mutex>
-
 #include "app/app_dirs.h"
 #include "app/language.h"
 #include "app/settings.h"
+#include "engine/msg.h"
+#include "engine/records.h"
 
 namespace tarvo {
 namespace {
@@ -25,10 +25,11 @@ T member(JsonReader& r, std::string_view key, Result<T> (*read)(const Json&)) {
 // Reads the file, lets `change` edit it, writes it back and answers the
 // saved sets.
 template <class Change>
-Answer change_sets(Context& ctx, Change change) {
+Answer change_sets(Change change) {
   Result<std::filesystem::path> folder = config_dir();
   if (!folder) return folder.take_error();
-  std::lock_guard lock(ctx.settings_change);
+  SettingsLock lock;
+  if (Status locked = lock.take(*folder); !locked) return locked.take_error();
   Result<Settings> changed = change(load_from(*folder));
   if (!changed) return changed.take_error();
   Status saved = save_to(*folder, *changed);
@@ -42,7 +43,20 @@ Result<Call> load_settings_command(const Json& args) {
   return with_args([](JsonReader&) {
     return Call([](Context&) -> Answer {
       Result<std::filesystem::path> folder = config_dir();
-      return Reply{to_json(folder ? load_from(*folder) : Settings{})};
+      if (!folder) return Reply{to_json(Settings{})};
+      SettingsFile file = read_settings_file(*folder);
+      Json answer = to_json(file.settings);
+      if (file.unreadable) {
+        // The page loads the settings once as it starts, so the user hears
+        // of the damage once: the file moves aside here, and later loads
+        // find nothing there. Should the move fail, the next save tries
+        // again and refuses to write over the file.
+        SettingsLock lock;
+        Result<std::optional<std::string>> kept = fail(std::string());
+        if (lock.take(*folder)) kept = keep_damaged_aside(*folder);
+        if (kept && *kept) answer["damaged"] = msg("settings.damaged", {{"file", lossy_utf8(**kept)}});
+      }
+      return Reply{std::move(answer)};
     });
   })(args);
 }
@@ -53,7 +67,8 @@ Result<Call> save_settings_command(const Json& args) {
     return Call([window](Context& ctx) -> Answer {
       Result<std::filesystem::path> folder = config_dir();
       if (!folder) return folder.take_error();
-      std::lock_guard lock(ctx.settings_change);
+      SettingsLock lock;
+      if (Status locked = lock.take(*folder); !locked) return locked.take_error();
       Settings stored = load_from(*folder);
       Settings merged = merge_from_window(stored, window);
       Status saved = save_to(*folder, merged);
@@ -73,8 +88,8 @@ Result<Call> save_settings_command(const Json& args) {
 Result<Call> save_upload_set_command(const Json& args) {
   return with_args([](JsonReader& r) {
     UploadSet set = member(r, "set", read_upload_set);
-    return Call([set](Context& ctx) -> Answer {
-      return change_sets(ctx, [&](Settings s) { return put_upload_set(std::move(s), set); });
+    return Call([set](Context&) -> Answer {
+      return change_sets([&](Settings s) { return put_upload_set(std::move(s), set); });
     });
   })(args);
 }
@@ -82,8 +97,8 @@ Result<Call> save_upload_set_command(const Json& args) {
 Result<Call> delete_upload_set_command(const Json& args) {
   return with_args([](JsonReader& r) {
     std::string name = r.text("name");
-    return Call([name](Context& ctx) -> Answer {
-      return change_sets(ctx, [&](Settings s) -> Result<Settings> {
+    return Call([name](Context&) -> Answer {
+      return change_sets([&](Settings s) -> Result<Settings> {
         return remove_upload_set(std::move(s), name);
       });
     });

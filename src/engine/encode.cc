@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/bmp.h"
+#include "engine/phase_clock.h"
 #include "engine/pdf.h"
 
 namespace tarvo {
@@ -84,6 +85,7 @@ Result<const uint8_t*> rgb_pixels(const Image& rgb, std::string_view format) {
 
 Result<Bytes> encode_rgb(const Image& rgb, OutFormat format, int quality) {
   ensure_vips();
+  PhaseScope phase(encode_phase(format == OutFormat::Webp ? "webp" : "jpeg", rgb.width(), rgb.height()));
   switch (format) {
     case OutFormat::Jpeg:
       return encode_jpeg(rgb, quality);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/phase_clock.h"
+
 namespace tarvo {
 
 void ensure_vips() {
@@ -15,7 +17,10 @@ void ensure_vips() {
   });
 }
 
-Image materialize(const Image& in) { return in.copy_memory(); }
+Image materialize(const Image& in) {
+  PhaseScope phase("pixels (convert, resize, copy)");
+  return in.copy_memory();
+}
 
 namespace {
 
@@ -29,6 +34,12 @@ bool has_alpha_band(const Image& x) {
 
 Image to_rgb8(const Image& in) {
   ensure_vips();
+  // Already the layout asked for: the same image, so an image held in memory
+  // stays the one buffer instead of being copied again by materialize.
+  if (in.bands() == 3 && in.format() == VIPS_FORMAT_UCHAR &&
+      in.interpretation() == VIPS_INTERPRETATION_sRGB) {
+    return in;
+  }
   Image x = in;
   if (has_alpha_band(x)) x = x.extract_band(0, vips::VImage::option()->set("n", x.bands() - 1));
   VipsInterpretation kind = x.guess_interpretation();

@@ -12,8 +12,7 @@
 namespace tarvo {
 namespace fs = std::filesystem;
 
-Result<Outcome> process_file(const std::string& input, const std::optional<std::string>& out_dir,
-                             const Options& options) {
+Result<SizedFile> size_file(const std::string& input, const Options& options) {
   std::error_code ec;
   const uintmax_t in_bytes = fs::file_size(input, ec);
   if (ec) return fail(msg("engine.statFailed", {{"error", ec.message()}}));
@@ -22,7 +21,13 @@ Result<Outcome> process_file(const std::string& input, const std::optional<std::
   if (!image) return image.take_error();
   Result<Compressed> made = compress_image(std::move(*image), options);
   if (!made) return made.take_error();
+  return SizedFile{in_bytes, std::move(*made)};
+}
 
+Result<Outcome> write_sized(const std::string& input, const std::optional<std::string>& out_dir,
+                            const Options& options, SizedFile sized) {
+  std::error_code ec;
+  Compressed& c = sized.made;
   std::optional<fs::path> folder;
   if (out_dir) folder = fs::path(*out_dir);
   const fs::path plain = output_path(input, folder, options.format);
@@ -36,14 +41,13 @@ Result<Outcome> process_file(const std::string& input, const std::optional<std::
   const NameSeries names = safe ? named_names(input, folder, *safe, options.format)
                                 : default_names(input, folder, options.format);
   Result<fs::path> written =
-      create_output(names, first_free_number(names).value_or(1), made->bytes);
+      create_output(names, first_free_number(names).value_or(1), c.bytes);
   if (!written) return written.take_error();
 
-  Compressed& c = *made;
   Outcome out;
   out.input = lossy_utf8(input);
   out.output = lossy_utf8(written->string());
-  out.in_bytes = in_bytes;
+  out.in_bytes = sized.in_bytes;
   out.out_bytes = c.bytes.size();
   out.quality = c.quality;
   out.width = c.width;
@@ -54,6 +58,13 @@ Result<Outcome> process_file(const std::string& input, const std::optional<std::
   out.verdict = std::move(c.verdict);
   out.floor_missed = c.floor_missed;
   return out;
+}
+
+Result<Outcome> process_file(const std::string& input, const std::optional<std::string>& out_dir,
+                             const Options& options) {
+  Result<SizedFile> sized = size_file(input, options);
+  if (!sized) return sized.take_error();
+  return write_sized(input, out_dir, options, std::move(*sized));
 }
 
 }  // namespace tarvo

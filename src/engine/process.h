@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/compress.h"
 #include "engine/records.h"
 #include "engine/result.h"
 
@@ -12,6 +13,19 @@ namespace tarvo {
 // Sizes the file at `input` by `options` and writes the result into
 // `out_dir` (the input's own folder when none). Never replaces an existing
 // file. Errors are message descriptors or "step: cause" texts.
+// The first half of process_file: the input's size, loaded and sized in
+// memory; reads no folder and writes nothing, so files may be sized side by
+// side and written one after another.
+struct SizedFile {
+  uint64_t in_bytes = 0;
+  Compressed made;
+};
+Result<SizedFile> size_file(const std::string& input, const Options& options);
+
+// The second half: names and writes a sized file as process_file does.
+Result<Outcome> write_sized(const std::string& input, const std::optional<std::string>& out_dir,
+                            const Options& options, SizedFile sized);
+
 Result<Outcome> process_file(const std::string& input, const std::optional<std::string>& out_dir,
                              const Options& options);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/jpeg_floor.h"
 #include "engine/msg.h"
 #include "engine/quality_search.h"
 
@@ -15,6 +16,25 @@ constexpr double kLargestStep = 0.92;
 
 int scaled(double s, int side) {
   return static_cast<int>(std::max<long long>(1, round_half_away(s * side)));
+}
+
+// The length from which any longer probe gives the smallest step, so that
+// its exact length no longer matters.
+uint64_t smallest_step_length(uint64_t cap) {
+  const double ratio = (kShrinkMargin / kSmallestStep) * (kShrinkMargin / kSmallestStep);
+  auto smallest = [cap](uint64_t length) {
+    return std::sqrt(static_cast<double>(cap) / static_cast<double>(length)) * kShrinkMargin <= kSmallestStep;
+  };
+  uint64_t length = static_cast<uint64_t>(std::ceil(static_cast<double>(cap) * ratio)) + 1;
+  while (!smallest(length)) ++length;
+  return length;
+}
+
+// True when the probe of a JPEG or PDF candidate is shown, without encoding
+// it, to be at least `length` long (a PDF holds the JPEG and more).
+bool probe_reaches(const Image& rgb, OutFormat format, uint64_t length) {
+  if (format != OutFormat::Jpeg && format != OutFormat::Pdf) return false;
+  return jpeg_reaches(rgb, kProbeQuality, length);
 }
 
 }  // namespace
@@ -47,13 +67,19 @@ Result<Sized> lossy_search(const Image& base, OutFormat format, uint64_t cap, ui
   for (int attempt = 1;; ++attempt) {
     // Held in memory: the probe and the quality search read it many times.
     rgb = materialize(to_rgb8(scaled_candidate(base, s)));
-    Result<Bytes> probe = encode_rgb(rgb, format, kProbeQuality);
-    if (!probe) return probe.take_error();
-    if (probe->size() <= cap) {
-      auto found = quality_search(rgb, format, cap, kProbeQuality, kUpperQuality);
-      if (!found) return found.take_error();
-      if (*found) return Sized{rgb, std::move((*found)->bytes), (*found)->quality, s < 1};
-      return Sized{rgb, std::move(*probe), kProbeQuality, s < 1};
+    // A probe this long is over the cap and only ever gives the smallest
+    // step; when that is proven, the probe itself is not needed.
+    uint64_t length = smallest_step_length(cap);
+    if (!probe_reaches(rgb, format, length)) {
+      Result<Bytes> probe = encode_rgb(rgb, format, kProbeQuality);
+      if (!probe) return probe.take_error();
+      if (probe->size() <= cap) {
+        auto found = quality_search(rgb, format, cap, kProbeQuality, kUpperQuality);
+        if (!found) return found.take_error();
+        if (*found) return Sized{rgb, std::move((*found)->bytes), (*found)->quality, s < 1};
+        return Sized{rgb, std::move(*probe), kProbeQuality, s < 1};
+      }
+      length = probe->size();
     }
     if (attempt == 1 && start.keep_size) {
       auto found = quality_search(rgb, format, cap, kLowestQuality, kProbeQuality - 1);
@@ -61,7 +87,7 @@ Result<Sized> lossy_search(const Image& base, OutFormat format, uint64_t cap, ui
       if (*found) return Sized{rgb, std::move((*found)->bytes), (*found)->quality, s < 1};
     }
     if (attempt == kShrinkAttempts) break;
-    std::optional<double> next = next_scale(s, cap, probe->size(), base.width(), base.height());
+    std::optional<double> next = next_scale(s, cap, length, base.width(), base.height());
     if (!next) break;
     s = *next;
   }

@@ -21,13 +21,14 @@ constexpr std::array<std::string_view, 6> kSeparators = {":", "：", " - ", " �
 // Words that name a property of an upload rather than an upload: a line
 // labelled «File Size:» or «Dimensions:» belongs to the upload above it,
 // and «Allowed File Formats» heads a section, not an upload.
-constexpr std::array<std::string_view, 32> kPropertyWords = {
+constexpr std::string_view kPropertyWords[] = {
     "size",       "file",     "type",      "format",      "formats",    "dimension",
     "dimensions", "resolution", "weight",  "pixels",      "taille",     "poids",
     "fichier",    "résolution", "tamaño",  "peso",        "formato",    "formatos",
     "archivo",    "dimensiones", "resolución", "حجم",      "الحجم",      "مقاس",
     "المقاس",     "أبعاد",    "الأبعاد",   "صيغة",        "الصيغة",     "نوع",
-    "الملف",      "ملف"};
+    "الملف",      "ملف",      "الصيغ",     "صيغ",         "المقاسات",   "sizes",
+    "tamaños",    "tailles",  "extension",   "extensión"};
 
 constexpr std::string_view kBullet = "•";
 
@@ -132,21 +133,91 @@ std::string output_name_for(std::string_view label, size_t n) {
 
 namespace {
 
-enum class LabelKind { None, Upload, Property };
-
-// An upload's name («Signature», «Left thumb impression», «OTHER
-// DOCUMENTS»), or a property of one («File Size», «Dimensions»): a label
-// with a property word and no upload word.
-LabelKind label_kind(std::string_view label) {
-  if (label.empty()) return LabelKind::None;
-  std::string words = rule::normalise(label);
-  bool property = false;
-  for (const rule::Token& t : rule::tokenize(words)) {
-    if (t.kind == rule::Kind::Upload) return LabelKind::Upload;
-    std::string_view w = std::string_view(words).substr(t.begin, t.end - t.begin);
-    for (std::string_view p : kPropertyWords) property = property || w == p;
+// A word that names a property of an upload, or a bound or unit word
+// («Photo Max», «Sign KB», «Taille maximale»).
+bool is_property_word(std::string_view word) {
+  std::string w = rule::normalise(word);
+  for (std::string_view p : kPropertyWords) {
+    if (trim_white_space(w) == p) return true;
   }
-  return property ? LabelKind::Property : LabelKind::Upload;
+  for (const rule::Token& t : rule::tokenize(w)) {
+    switch (t.kind) {
+      case rule::Kind::AtMost:
+      case rule::Kind::AtLeast:
+      case rule::Kind::SizeUnit:
+      case rule::Kind::Pixels:
+      case rule::Kind::LengthUnit:
+      case rule::Kind::Dpi:
+      case rule::Kind::Wide:
+      case rule::Kind::High:
+      case rule::Kind::Accept:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+bool is_upload_word(std::string_view word) {
+  std::string w = rule::normalise(word);
+  for (const rule::Token& t : rule::tokenize(w)) {
+    if (t.kind == rule::Kind::Upload) return true;
+  }
+  return false;
+}
+
+// What a label says: whether it names an upload, whether it names a
+// property, its name without trailing property words («Photo Size» is
+// «Photo») and the word that keys the upload it names.
+struct LabelInfo {
+  bool upload = false;
+  bool property = false;
+  std::string_view stem;
+  std::string key;
+};
+
+// Labels are short (a heading line is at most five words), so looking at
+// each word on its own stays cheap.
+LabelInfo describe(std::string_view label) {
+  LabelInfo info;
+  info.stem = label;
+  std::vector<std::string_view> words;
+  for (size_t i = 0; i < label.size();) {
+    size_t start = i;
+    size_t end = i;
+    while (i < label.size()) {
+      char32_t c = next_char(label, i);
+      if (is_white_space(c)) break;
+      end = i;
+    }
+    if (end > start) words.push_back(label.substr(start, end - start));
+  }
+  size_t keep = words.size();
+  std::vector<bool> property(words.size());
+  for (size_t w = 0; w < words.size(); ++w) {
+    property[w] = is_property_word(words[w]);
+    info.property = info.property || property[w];
+    if (info.key.empty() && is_upload_word(words[w])) {
+      info.upload = true;
+      info.key = lower_case(words[w]);
+    }
+  }
+  while (keep > 1 && property[keep - 1]) --keep;
+  if (keep > 0 && keep < words.size()) {
+    const char* end = words[keep - 1].data() + words[keep - 1].size();
+    info.stem = label.substr(0, static_cast<size_t>(end - label.data()));
+  }
+  if (info.key.empty() && !words.empty() && !property[0]) info.key = lower_case(words[0]);
+  return info;
+}
+
+// Two keys name the same upload when one starts the other: «Sign KB» after
+// «Signature Size», «الصور» and «الصورة». A short key matches only itself.
+bool same_upload(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return false;
+  if (a.size() > b.size()) std::swap(a, b);
+  return a == b || (a.size() >= 4 && b.starts_with(a));
 }
 
 // A line that names what follows it, without a colon: «Photograph» or
@@ -165,8 +236,9 @@ bool is_heading(std::string_view line) {
 // One upload being collected: its label and the rule texts of its lines.
 struct Block {
   std::string label;
-  std::vector<std::string_view> texts;
+  std::vector<std::string> texts;
   Rule rule;
+  std::string key;
 };
 
 bool overlaps(const Rule& a, const Rule& b) {
@@ -177,12 +249,367 @@ bool overlaps(const Rule& a, const Rule& b) {
 // The block's lines read as one text, each line a sentence of its own.
 Result<Rule> read_block(const Block& b) {
   std::string text;
-  for (std::string_view t : b.texts) {
+  for (const std::string& t : b.texts) {
     text.append(t);
     text += '\n';
   }
   return rule::parse(text);
 }
+
+// Markup that pages wrap round the text and that a paste keeps: HTML tags
+// («<li>», «</ul>»), Markdown heading marks («## Images») and bold marks.
+// A "<" not followed by a letter, "/" or "!" is text («< 10 MB»).
+std::string drop_markup(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == '<' && i + 1 < line.size()) {
+      char n = line[i + 1];
+      bool tag = (n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z') || n == '/' || n == '!';
+      size_t close = tag ? line.find_first_of("<>", i + 1) : std::string_view::npos;
+      if (close != std::string_view::npos && line[close] == '>') {
+        out += ' ';
+        i = close;
+        continue;
+      }
+    }
+    if ((c == '*' || c == '_') && i + 1 < line.size() && line[i + 1] == c) {
+      ++i;  // "**bold**", "__bold__"
+      continue;
+    }
+    out += c;
+  }
+  std::string_view t = trim_white_space(out);
+  size_t hashes = 0;
+  while (hashes < t.size() && t[hashes] == '#') ++hashes;
+  if (hashes > 0 && (hashes == t.size() || t[hashes] == ' ')) t.remove_prefix(hashes);
+  return std::string(trim_white_space(t));
+}
+
+// A list number glued to the word it numbers («4Las fotos»): the number
+// goes unless the word is a unit or format the number belongs to («2MB»).
+std::string_view strip_glued_number(std::string_view line) {
+  size_t d = 0;
+  while (d < line.size() && d < 2 && line[d] >= '0' && line[d] <= '9') ++d;
+  if (d == 0 || d >= line.size() || !(line[d] >= 'A' && line[d] <= 'Z')) return line;
+  size_t e = d + 1;
+  while (e < line.size() && ((line[e] >= 'a' && line[e] <= 'z') || static_cast<unsigned char>(line[e]) >= 0x80)) ++e;
+  if (e - d < 3) return line;  // «2Mo», «3Kb»: a unit, not a word
+  if (rule::find_word(lower_case(line.substr(d, e - d)))) return line;
+  return line.substr(d);
+}
+
+// The text of one line of a notice as the reader sees it.
+std::string clean_line(std::string_view raw) {
+  std::string marked = drop_markup(trim_white_space(raw));
+  return std::string(strip_glued_number(strip_list_marker(strip_bullets(marked))));
+}
+
+// --- Tables pasted as text -------------------------------------------------
+
+// The cells of a row split at `sep`, trimmed, without the empty cells that
+// a leading or trailing separator makes («| Photo | 20 KB |»).
+std::vector<std::string> cells_of(std::string_view line, char sep) {
+  std::vector<std::string> cells;
+  size_t from = 0;
+  while (true) {
+    size_t at = line.find(sep, from);
+    cells.push_back(clean_line(line.substr(from, at == std::string_view::npos ? at : at - from)));
+    if (at == std::string_view::npos) break;
+    from = at + 1;
+  }
+  std::string_view t = trim_white_space(line);
+  if (sep == '|' && t.starts_with('|') && !cells.empty() && cells.front().empty()) cells.erase(cells.begin());
+  if (sep == '|' && t.ends_with('|') && !cells.empty() && cells.back().empty()) cells.pop_back();
+  return cells;
+}
+
+size_t count_char(std::string_view s, char c) {
+  size_t n = 0;
+  for (char x : s) n += x == c;
+  return n;
+}
+
+// «|---|:---:|», the line under a Markdown table's header.
+bool is_rule_line(std::string_view line) {
+  std::string_view t = trim_white_space(line);
+  return !t.empty() && t.find('-') != std::string_view::npos &&
+         t.find_first_not_of("|-: \t") == std::string_view::npos;
+}
+
+// A row of a table with cells split at `sep`: two cells or more.
+bool is_row(std::string_view line, char sep) {
+  if (sep == '|' && count_char(line, '|') < 2) return false;
+  if (sep == '\t' && line.find('\t') == std::string_view::npos) return false;
+  size_t filled = 0;
+  for (const std::string& c : cells_of(line, sep)) filled += !c.empty();
+  return filled >= 2;
+}
+
+// The unit a column's header names («Size (KB)», «Dimensions in px»), given
+// to a cell that has none of its own.
+std::string header_unit(const std::string& header, const std::string& cell) {
+  auto unit_in = [](const std::string& text) -> std::string {
+    std::string n = rule::normalise(text);
+    for (const rule::Token& t : rule::tokenize(n)) {
+      if (t.kind == rule::Kind::SizeUnit || t.kind == rule::Kind::Pixels ||
+          t.kind == rule::Kind::LengthUnit) {
+        return n.substr(t.begin, t.end - t.begin);
+      }
+    }
+    return {};
+  };
+  if (header.empty() || !unit_in(cell).empty()) return {};
+  return unit_in(header);
+}
+
+// Whether any cell after the first says something a rule can hold.
+bool holds_limits(const std::vector<std::string>& cells) {
+  for (size_t c = 1; c < cells.size(); ++c) {
+    if (!cells[c].empty() && rule::parse(cells[c]).ok()) return true;
+  }
+  return false;
+}
+
+// Whether a cell holds a letter: a serial number («1», «(a)» is a letter,
+// but alone in a cell it still numbers the row) does not name an upload.
+bool names_something(std::string_view cell) {
+  size_t letters = 0;
+  for (size_t i = 0; i < cell.size();) {
+    char32_t c = next_char(cell, i);
+    letters += c >= 0x80 ? is_alphabetic(c) : ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  }
+  return letters > 1 || (letters == 1 && cell.size() > 3);
+}
+
+// One row as a block: its first cell names the upload (after a serial
+// number, if the row starts with one), each other cell is read under its
+// column's header («File Size: 10 kb to 200 kb»).
+Block row_block(const std::vector<std::string>& header, const std::vector<std::string>& cells) {
+  Block b;
+  if (cells.empty()) return b;
+  size_t first = cells.size() > 2 && !names_something(cells[0]) ? 1 : 0;
+  std::string_view label = trim_white_space(cells[first]);
+  while (!label.empty() && (label.back() == ':' || label.back() == '.')) label.remove_suffix(1);
+  b.label = std::string(trim_white_space(label));
+  for (size_t c = first + 1; c < cells.size(); ++c) {
+    if (cells[c].empty()) continue;
+    const std::string& head = c < header.size() ? header[c] : std::string();
+    std::string text = head.empty() ? cells[c] : head + " : " + cells[c];
+    std::string unit = header_unit(head, cells[c]);
+    if (!unit.empty()) text += " " + unit;
+    b.texts.push_back(std::move(text));
+  }
+  return b;
+}
+
+// A table with one column per upload («| | Photo | Signature |» over «| Size
+// | 20-50 KB | 10-20 KB |») turned to one row per upload.
+bool one_column_per_upload(const std::vector<std::vector<std::string>>& rows) {
+  if (rows.size() < 2 || rows[0].size() < 2) return false;
+  for (size_t c = 1; c < rows[0].size(); ++c) {
+    if (!describe(rows[0][c]).upload) return false;
+  }
+  return !describe(rows[1][0]).upload;
+}
+
+std::vector<std::vector<std::string>> transposed(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::vector<std::string>> out(rows[0].size());
+  for (const std::vector<std::string>& row : rows) {
+    for (size_t c = 0; c < out.size(); ++c) out[c].push_back(c < row.size() ? row[c] : std::string());
+  }
+  return out;
+}
+
+// The rows of a table; the first is its header when a rule line follows it
+// or none of its cells hold limits.
+void table_blocks(std::vector<std::vector<std::string>> rows, bool ruled, std::vector<Block>& out) {
+  if (rows.empty()) return;
+  if (one_column_per_upload(rows)) {
+    rows = transposed(rows);
+    ruled = false;
+  }
+  std::vector<std::string> header;
+  size_t first = 0;
+  if (ruled || !holds_limits(rows[0])) {
+    header = std::move(rows[0]);
+    first = 1;
+  }
+  for (size_t r = first; r < rows.size(); ++r) {
+    Block b = row_block(header, rows[r]);
+    if (!b.texts.empty()) out.push_back(std::move(b));
+  }
+}
+
+// A Markdown pipe table or a tab-separated one: consecutive rows. Answers
+// how many lines it took (0: no table starts here).
+size_t read_split_table(const std::vector<std::string_view>& lines, size_t at, char sep,
+                        std::vector<Block>& out) {
+  size_t i = at;
+  std::vector<std::vector<std::string>> rows;
+  bool ruled = false;
+  while (i < lines.size()) {
+    if (sep == '|' && is_rule_line(lines[i])) {
+      ruled = ruled || rows.size() == 1;
+      ++i;
+      continue;
+    }
+    if (!is_row(lines[i], sep)) break;
+    rows.push_back(cells_of(lines[i], sep));
+    ++i;
+  }
+  if (rows.size() < 2) return 0;
+  table_blocks(std::move(rows), ruled, out);
+  return i - at;
+}
+
+bool ends_cell(std::string_view line) { return trim_white_space(line).ends_with('|'); }
+bool is_bar(std::string_view line) { return trim_white_space(line) == "|"; }
+
+// A table flattened to one cell per line: a "|" alone starts each row, each
+// cell ends with "|", and an empty cell is a "|" alone too. The first row
+// gives the number of columns, which tells an empty cell from a row start.
+size_t read_flat_table(const std::vector<std::string_view>& lines, size_t at, std::vector<Block>& out) {
+  if (!is_bar(lines[at]) || at + 1 >= lines.size() || is_bar(lines[at + 1]) || !ends_cell(lines[at + 1])) {
+    return 0;
+  }
+  size_t i = at + 1;
+  std::vector<std::vector<std::string>> rows(1);
+  while (i < lines.size() && ends_cell(lines[i]) && !is_bar(lines[i])) {
+    rows[0].push_back(clean_line(trim_white_space(lines[i]).substr(0, trim_white_space(lines[i]).size() - 1)));
+    ++i;
+  }
+  size_t columns = rows[0].size();
+  if (columns < 2) return 0;
+  while (i < lines.size() && is_bar(lines[i])) {
+    ++i;  // the row's start
+    std::vector<std::string> row;
+    while (row.size() < columns && i < lines.size() && ends_cell(lines[i])) {
+      std::string_view t = trim_white_space(lines[i]);
+      row.push_back(clean_line(t.substr(0, t.size() - 1)));
+      ++i;
+    }
+    if (row.empty()) break;
+    rows.push_back(std::move(row));
+  }
+  table_blocks(std::move(rows), false, out);
+  return i - at;
+}
+
+size_t read_table(const std::vector<std::string_view>& lines, size_t at, std::vector<Block>& out) {
+  if (size_t n = read_flat_table(lines, at, out)) return n;
+  if (size_t n = read_split_table(lines, at, '|', out)) return n;
+  return read_split_table(lines, at, '\t', out);
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (true) {
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return lines;
+}
+
+// Reads the lines outside tables into blocks, one upload each.
+class LineReader {
+ public:
+  LineReader(std::vector<Block>& blocks, std::optional<std::string>& first_error)
+      : blocks_(blocks), first_error_(first_error) {}
+
+  void end_section() { current_.reset(); }
+
+  void read(const std::string& text) {
+    // A label line of its own names a property for the line below it
+    // («Photo Width» then «200 px»): that line is read after it.
+    std::string line = text;
+    if (!pending_.empty() && split_label(text).label.empty()) line = pending_ + " : " + text;
+    pending_.clear();
+    Split split = split_label(line);
+    LabelInfo info = describe(split.label);
+    // A property label may hold the bound or the side («Photo Max», «Photo Width»).
+    Result<Rule> rule = rule::parse(info.property ? std::string_view(line) : split.rule_text);
+    std::vector<rule::NamedRule> uploads;
+    if (rule.ok()) uploads = rule::split_uploads(split.label, split.rule_text);
+    if (!uploads.empty()) {
+      // One sentence, several uploads: a slot each.
+      for (rule::NamedRule& u : uploads) blocks_.push_back(Block{u.name, {}, std::move(u.rule), {}});
+      current_.reset();
+      return;
+    }
+    if (!rule.ok()) {
+      if (!first_error_) first_error_ = rule.error();
+      if (!split.label.empty()) {
+        // «Signature:» heads the lines below it; a property of the upload
+        // that says too little on its own («Photo Width : 200 px») is read
+        // with the upload's other lines.
+        if (trim_white_space(split.rule_text).empty()) heading(info, split.label);
+        else if (joins(false, info)) blocks_[*current_].texts.push_back(line);
+      } else if (is_heading(line)) {
+        heading(describe(line), line);
+      }
+      return;
+    }
+    if (joins(split.label.empty(), info)) {
+      // The whole line: its label may hold the bound («Photo Max», «Dimensions minimales»).
+      blocks_[*current_].texts.push_back(line);
+      return;
+    }
+    bool names_upload = !split.label.empty() && !(info.property && !info.upload);
+    open(names_upload ? info.stem : split.label, names_upload ? info.key : std::string(), false);
+    blocks_.back().texts.emplace_back(split.rule_text);
+    if (!names_upload) current_.reset();
+  }
+
+ private:
+  // A line with limits joins the upload being collected when it has no label
+  // under a heading, when its label names only a property («File Size»), or
+  // a property of that same upload («Photo Max» after «Photo Size»).
+  bool joins(bool unlabelled, const LabelInfo& info) const {
+    if (!current_) return false;
+    const Block& b = blocks_[*current_];
+    if (unlabelled) return heading_block_;
+    if (!info.property) return false;
+    return !info.upload || same_upload(info.key, b.key);
+  }
+
+  // A label line of its own: a section heading («Allowed File Formats»)
+  // ends the upload, a property of the same upload («Photo Max») keeps it,
+  // anything else names a new upload.
+  void heading(const LabelInfo& info, std::string_view label) {
+    if (current_ && info.property && same_upload(info.key, blocks_[*current_].key)) {
+      pending_ = std::string(label);
+      return;
+    }
+    if (info.property && !info.upload) {
+      current_.reset();
+      return;
+    }
+    open(info.stem, info.key, true);
+    if (info.property) pending_ = std::string(label);
+  }
+
+  void open(std::string_view label, std::string key, bool heading) {
+    blocks_.push_back(Block{std::string(label), {}, {}, std::move(key)});
+    current_ = blocks_.size() - 1;
+    heading_block_ = heading;
+  }
+
+  std::vector<Block>& blocks_;
+  std::optional<std::string>& first_error_;
+  // The upload that unlabelled and property lines add to: one named by a
+  // label line of its own («Signature:») collects every line with limits
+  // until the next upload; one named on a line with its limits collects
+  // only property lines («File Size: 20 KB – 50 KB»).
+  std::optional<size_t> current_;
+  bool heading_block_ = false;
+  std::string pending_;  // a property label line waiting for its value
+};
 
 }  // namespace
 
@@ -190,50 +617,17 @@ Result<std::vector<Slot>> parse_notice(std::string_view raw) {
   std::string text = lossy_utf8(raw);
   std::vector<Block> blocks;
   std::optional<std::string> first_error;
-  // The upload that unlabelled and property lines add to: one named by a
-  // label line of its own («Signature:») collects every line with limits
-  // until the next upload; one named on a line with its limits collects
-  // only property lines («File Size: 20 KB – 50 KB»).
-  std::optional<size_t> current;
-  bool heading_block = false;
-  auto open_block = [&](std::string_view label, bool heading) {
-    blocks.push_back(Block{std::string(label), {}, {}});
-    current = blocks.size() - 1;
-    heading_block = heading;
-  };
-  std::string_view rest = text;
-  while (true) {
-    size_t nl = rest.find('\n');
-    std::string_view line = rest.substr(0, nl);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    line = strip_list_marker(strip_bullets(trim_white_space(line)));
-    if (!line.empty()) {
-      Split split = split_label(line);
-      LabelKind kind = label_kind(split.label);
-      Result<Rule> rule = rule::parse(split.rule_text);
-      std::vector<rule::NamedRule> uploads;
-      if (rule.ok()) uploads = rule::split_uploads(split.label, split.rule_text);
-      if (!uploads.empty()) {
-        // One sentence, several uploads: a slot each.
-        for (rule::NamedRule& u : uploads) {
-          blocks.push_back(Block{u.name, {}, std::move(u.rule)});
-        }
-        current.reset();
-      } else if (!rule.ok()) {
-        if (!first_error) first_error = rule.error();
-        if (kind == LabelKind::Upload) open_block(split.label, true);
-        else if (kind == LabelKind::Property) current.reset();  // a section heading
-        else if (is_heading(line) && label_kind(line) == LabelKind::Upload) open_block(line, true);
-      } else if (current && (kind == LabelKind::Property || (kind == LabelKind::None && heading_block))) {
-        blocks[*current].texts.push_back(split.rule_text);
-      } else {
-        open_block(split.label, false);
-        blocks.back().texts.push_back(split.rule_text);
-        if (kind != LabelKind::Upload) current.reset();
-      }
+  LineReader reader(blocks, first_error);
+  std::vector<std::string_view> lines = split_lines(text);
+  for (size_t i = 0; i < lines.size();) {
+    if (size_t used = read_table(lines, i, blocks)) {
+      reader.end_section();
+      i += used;
+      continue;
     }
-    if (nl == std::string_view::npos) break;
-    rest.remove_prefix(nl + 1);
+    std::string line = clean_line(lines[i]);
+    if (!line.empty()) reader.read(line);
+    ++i;
   }
   // Read each block; a later block with the same label that adds only what
   // the earlier one lacks («1. Formats: PHOTOGRAPH (.jpg)» then «2. Sizes:
@@ -271,12 +665,9 @@ Result<std::vector<Slot>> parse_notice(std::string_view raw) {
   for (Block& b : done) {
     size_t n = slots.size() + 1;
     std::string name = output_name_for(b.label, n);
-    // One check suffices: a name from a label never ends in a digit,
-    // so a name with the slot's own number cannot be taken.
-    if (!names.insert(name).second) {
-      name += "-" + std::to_string(n);
-      names.insert(name);
-    }
+    // A table's label may end in a digit («Photo 2»), so a name with the
+    // slot's number may be taken too: add it until the name is free.
+    while (!names.insert(name).second) name += "-" + std::to_string(n);
     slots.push_back(Slot{std::move(b.label), std::move(b.rule), std::move(name)});
   }
   if (!slots.empty()) return slots;

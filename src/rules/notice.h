@@ -1,7 +1,9 @@
 // The notice parser: splits a pasted exam or job notice that lists several
-// uploads, one per line («Photograph: JPG, 20 to 50 KB»), into upload slots,
-// each with its label, the rule read from the rest of its line and an
-// output file name made from the label.
+// uploads into upload slots, each with its label, its rule and an output
+// file name made from the label. Uploads come one per line («Photograph:
+// JPG, 20 to 50 KB»), as a heading with lines or list items below it, as
+// label lines with value lines, as rows of a pasted table (Markdown pipes,
+// one cell per line, tabs), or several in one sentence.
 #pragma once
 
 #include <string>
@@ -24,7 +26,8 @@ struct Slot {
 // {label, rule, outputName}.
 Json to_json(const Slot& s);
 
-// One slot per line that carries a usable rule, in line order; never empty.
+// One slot per upload that carries a usable rule, in text order; never
+// empty. Time linear in the text's length.
 // Fails with the first line's rule error, or with an empty text when no line
 // held anything but white space and bullets. Invalid UTF-8 counts as U+FFFD.
 Result<std::vector<Slot>> parse_notice(std::string_view text);

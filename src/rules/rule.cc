@@ -128,10 +128,14 @@ std::vector<bool> refusing_sentences(const std::vector<Token>& t) {
   return out;
 }
 
-// Tokens [from, to).
+// What a quantity gives.
+enum class Quantity : uint8_t { Size, Pair, Dpi, Format, Side };
+
+// Tokens [from, to) that state one quantity.
 struct Span {
   size_t from;
   size_t to;
+  Quantity what;
 };
 
 // One side of a size given word by word: «width 200 px», «4.5 cm height».
@@ -165,9 +169,18 @@ class Reader {
   Kind kind(size_t i) const { return i < t_.size() ? t_[i].kind : Kind::Other; }
 
   // Notes that tokens [from, to) stated one quantity; answers `to`.
-  size_t mark(size_t from, size_t to) {
-    quantities_.push_back({from, to});
+  size_t mark(size_t from, size_t to, Quantity what) {
+    quantities_.push_back({from, to, what});
     return to;
+  }
+
+  // A quantity in brackets right after another one of the same kind
+  // restates it in other words («50 KB (51200 bytes)», «35 x 45 mm (1.38 x
+  // 1.77 in)»): the first one stands.
+  bool restates(size_t i, Quantity what) const {
+    if (!t_[i].bracketed || quantities_.empty()) return false;
+    const Span& last = quantities_.back();
+    return last.to == i && last.what == what && !t_[last.from].bracketed;
   }
 
   void set_bound(Bound b, size_t i) {
@@ -202,7 +215,14 @@ class Reader {
   // A bound word directly after a quantity closes it («50 KB max», «600×750
   // px minimum») unless a number follows it: then it opens the next one
   // («Min 20 KB Max 50 KB»).
+  //
+  // «800×600 px or more», «50 KB or smaller»: "or" and a comparison word
+  // after a quantity bound it the same way.
   std::optional<Bound> closing_bound(size_t i) const {
+    if (kind(i) == Kind::Or && kind(i + 2) != Kind::Number) {
+      if (kind(i + 1) == Kind::More) return Bound::AtLeast;
+      if (kind(i + 1) == Kind::Less) return Bound::AtMost;
+    }
     if (kind(i + 1) == Kind::Number) return std::nullopt;
     if (kind(i) == Kind::AtMost) return Bound::AtMost;
     if (kind(i) == Kind::AtLeast) return Bound::AtLeast;
@@ -228,6 +248,9 @@ class Reader {
         break;
       case Kind::Format:
         add_format(tok.format);
+        // A format in brackets is said of the upload before it («a photo
+        // (max 100 KB, JPEG)»); one outside is said of all.
+        if (tok.bracketed) return mark(i, i + 1, Quantity::Format);
         break;
       case Kind::LengthUnit:
         if (i > 0 && t_[i - 1].kind == Kind::Number) length_seen_ = true;
@@ -236,7 +259,7 @@ class Reader {
         if (kind(i + 1) == Kind::Number) {
           rule_.dpi = whole(t_[i + 1].number);
           take_bound();
-          return mark(i, i + 2);
+          return mark(i, i + 2, Quantity::Dpi);
         }
         break;
       case Kind::Wide:
@@ -277,7 +300,7 @@ class Reader {
     if (kind(i + 1) != Kind::Dpi) return std::nullopt;
     rule_.dpi = whole(t_[i].number);
     take_bound();
-    return mark(i, i + 2);
+    return mark(i, i + 2, Quantity::Dpi);
   }
 
   // "200 x 230", "200 px x 230 px", "3.5 cm x 4.5 cm", "35 x 45 mm", with
@@ -288,6 +311,7 @@ class Reader {
     std::optional<LengthUnit> first_unit;
     if (kind(j) == Kind::LengthUnit) first_unit = t_[j].unit;
     if (is_unit(kind(j))) ++j;
+    j = side_at(j);
     Kind first_side = is_side(kind(j)) ? t_[j++].kind : Kind::Other;
     if (kind(j) != Kind::By || kind(j + 1) != Kind::Number) return std::nullopt;
     double v = t_[i].number;
@@ -296,7 +320,10 @@ class Reader {
     std::optional<LengthUnit> unit = kind(k) == Kind::LengthUnit ? t_[k].unit : first_unit;
     if (is_unit(kind(k))) ++k;
     Kind second_side = Kind::Other;
-    if (is_side(kind(k)) && !order_words(k)) second_side = t_[k++].kind;
+    if (is_side(kind(side_at(k))) && !order_words(k)) {
+      k = side_at(k);
+      second_side = t_[k++].kind;
+    }
     if (is_unit(kind(k))) {
       if (kind(k) == Kind::LengthUnit) unit = t_[k].unit;
       ++k;
@@ -308,10 +335,18 @@ class Reader {
     }
     if (first_side == Kind::High || second_side == Kind::Wide) std::swap(v, w);
     bool ordered = first_side != Kind::Other || second_side != Kind::Other;
-    record_pair(v, w, unit, closing_bound(k));
-    if (unit && rule_.length) length_ordered_ = ordered;
-    if (closing_bound(k)) ++k;
-    return mark(i, k);
+    std::optional<Bound> closing = closing_bound(k);
+    if (!restates(i, Quantity::Pair)) {
+      record_pair(v, w, unit, closing);
+      if (unit && rule_.length) length_ordered_ = ordered;
+    }
+    if (closing) k += kind(k) == Kind::Or ? 2 : 1;
+    return mark(i, k, Quantity::Pair);
+  }
+
+  // Where a side word stands: at j, or after a small word («30 mm de large»).
+  size_t side_at(size_t j) const {
+    return kind(j) == Kind::Filler && is_side(kind(j + 1)) ? j + 1 : j;
   }
 
   // "height x width" and the like.
@@ -328,7 +363,9 @@ class Reader {
                    std::optional<Bound> closing) {
     if (unit) {
       length_seen_ = true;
-      if (rule_.width) {
+      // «una dimensión máxima de 35 mm de ancho por 45 mm»: a bound too.
+      if (take_bound() != Bound::None || closing) return;
+      if (rule_.width || (rule_.length && rule_.length->unit != *unit)) {
         restated_ = true;
         return;
       }
@@ -346,7 +383,7 @@ class Reader {
   size_t side_first(size_t i) {
     size_t j = i + 1;
     while (j < t_.size() && j - i <= kSideReach && kind(j) != Kind::Number) {
-      if (kind(j) != Kind::Other) return i + 1;
+      if (kind(j) != Kind::Other && kind(j) != Kind::Filler) return i + 1;
       ++j;
     }
     if (kind(j) != Kind::Number || dimensions_ahead(j)) return i + 1;
@@ -357,6 +394,7 @@ class Reader {
   std::optional<size_t> side_after(size_t i) {
     size_t j = i + 1;
     if (is_unit(kind(j))) ++j;
+    j = side_at(j);
     if (!is_side(kind(j))) return std::nullopt;
     return side_value(t_[j].kind, i, j + 1);
   }
@@ -390,7 +428,7 @@ class Reader {
       high_.reset();
     }
     if (sv.at == SIZE_MAX) take_bound();
-    return mark(at, next);
+    return mark(at, next, Quantity::Side);
   }
 
   // "20 to 50 KB", "20 KB - 1 MB", "٢٠ - ٥٠ كيلوبايت", "20 KB upto 50 KB",
@@ -416,10 +454,16 @@ class Reader {
     if (!w_own && (kind(k) == Kind::By || kind(k) == Kind::Dpi || is_unit(kind(k)))) {
       return std::nullopt;
     }
-    rule_.min_kb = min_kb(t_[i].number, u.value_or(*w_unit));
-    rule_.max_kb = max_kb(t_[w_at].number, *w_unit);
+    uint32_t low = min_kb(t_[i].number, u.value_or(*w_unit));
+    uint32_t high = max_kb(t_[w_at].number, *w_unit);
+    // «50 KB and 20 KB respectively» names two sizes; only «between» makes
+    // a falling pair one range (which then fails as a floor above a ceiling).
+    bool after_between = between_at_ != SIZE_MAX && between_at_ + 1 == i;
+    if (low > high && !after_between && u && w_own) return std::nullopt;
+    rule_.min_kb = low;
+    rule_.max_kb = high;
     bound_ = Bound::None;
-    return mark(i, w_own ? k + 1 : k);
+    return mark(i, w_own ? k + 1 : k, Quantity::Size);
   }
 
   // "50 KB" after a bound word, "50 KB max", or a bare size.
@@ -428,21 +472,23 @@ class Reader {
     double v = t_[i].number;
     Size u = t_[i + 1].size;
     size_t after = i + 2;
+    if (restates(i, Quantity::Size)) return mark(i, after, Quantity::Size);
     std::optional<Bound> closing = bound_ == Bound::None ? closing_bound(after) : std::nullopt;
+    size_t past = closing ? after + (kind(after) == Kind::Or ? 2 : 1) : after;
     if (closing == Bound::AtMost) {
       rule_.max_kb = max_kb(v, u);
-      return mark(i, after + 1);
+      return mark(i, past, Quantity::Size);
     }
     if (closing == Bound::AtLeast) {
       rule_.min_kb = min_kb(v, u);
-      return mark(i, after + 1);
+      return mark(i, past, Quantity::Size);
     }
     switch (take_bound()) {
       case Bound::AtMost: rule_.max_kb = max_kb(v, u); break;
       case Bound::AtLeast: rule_.min_kb = min_kb(v, u); break;
       case Bound::None: bare_.push_back({v, u}); break;
     }
-    return mark(i, after);
+    return mark(i, after, Quantity::Size);
   }
 
   void add_format(OutFormat f) {
@@ -547,22 +593,28 @@ constexpr size_t kNoMention = SIZE_MAX;
 // Where uploads are named in a token list, found in one pass.
 struct Mentions {
   std::vector<size_t> last_before;  // per token: the nearest Upload before it
-  std::vector<bool> together;       // per token: an Upload named with others
+  std::vector<size_t> group;        // per token: the first Upload of its group
 };
+
+// "photo and signature", "photo, signature", "photo or signature".
+bool joins_uploads(Kind k) { return k == Kind::To || k == Kind::Other || k == Kind::Or; }
 
 Mentions find_mentions(const std::vector<Token>& t) {
   auto kind = [&](size_t i) { return i < t.size() ? t[i].kind : Kind::Other; };
-  auto joins = [&](size_t i) { return kind(i) == Kind::To || kind(i) == Kind::Other; };
-  Mentions m{std::vector<size_t>(t.size() + 1, kNoMention), std::vector<bool>(t.size(), false)};
+  Mentions m{std::vector<size_t>(t.size() + 1, kNoMention), std::vector<size_t>(t.size(), kNoMention)};
   for (size_t i = 0; i < t.size(); ++i) {
     m.last_before[i + 1] = t[i].kind == Kind::Upload ? i : m.last_before[i];
     if (t[i].kind != Kind::Upload) continue;
-    // "photo and signature", "photo, signature".
-    bool after_other = i >= 2 && joins(i - 1) && kind(i - 2) == Kind::Upload;
-    bool before_other = joins(i + 1) && kind(i + 2) == Kind::Upload;
-    m.together[i] = after_other || before_other;
+    bool after_other = i >= 2 && joins_uploads(kind(i - 1)) && kind(i - 2) == Kind::Upload;
+    m.group[i] = after_other ? m.group[i - 2] : i;
   }
   return m;
+}
+
+bool together(const Mentions& m, const std::vector<Token>& t, size_t u) {
+  size_t next = u + 2;
+  bool before_other = next < t.size() && t[next].kind == Kind::Upload && m.group[next] == m.group[u];
+  return m.group[u] != u || before_other;
 }
 
 // Whom the quantity at `q` is for: an upload named right after it in
@@ -570,27 +622,103 @@ Mentions find_mentions(const std::vector<Token>& t) {
 // signature»), else the nearest one named before it, unless that one is
 // named together with others («photograph and signature ... 300 KB»), which
 // all share it. `before_all` stands for a label ahead of the text.
-size_t owner_of(const Span& q, const std::vector<Token>& t, const Mentions& m,
-                std::string_view text, size_t before_all) {
+size_t owner_of(const Span& q, const std::vector<Token>& t, const Mentions& m, size_t before_all) {
   auto kind = [&](size_t i) { return i < t.size() ? t[i].kind : Kind::Other; };
   size_t b = q.to;
-  if (kind(b) == Kind::Upload && b > 0 &&
-      text.substr(t[b - 1].end, t[b].begin - t[b - 1].end).find('(') != std::string_view::npos) {
-    return b;
-  }
+  if (kind(b) == Kind::Upload && t[b].bracketed && !t[q.from].bracketed) return b;
   if (kind(b) == Kind::For) {
     if (kind(b + 1) == Kind::Upload) return b + 1;
     if (kind(b + 1) == Kind::Other && kind(b + 2) == Kind::Upload) return b + 2;
   }
   size_t before = m.last_before[q.from];
   if (before == kNoMention) return before_all;
-  return m.together[before] ? kNoMention : before;
+  return together(m, t, before) ? kNoMention : before;
+}
+
+// «photo and signature ... 50 KB & 20 KB respectively»: the quantities of
+// each kind between a group of uploads and the "respectively" after it go
+// to the uploads in the order named, when there are as many as uploads.
+void assign_respectively(const std::vector<Token>& t, const Mentions& m, const std::vector<Span>& qs,
+                         std::vector<size_t>& owners) {
+  size_t q = 0;
+  // Members of the group last handed out: a long group is listed once, not
+  // once per "respectively" after it.
+  size_t listed = kNoMention;
+  std::vector<size_t> members;
+  for (size_t r = 0; r < t.size(); ++r) {
+    if (t[r].kind != Kind::Respectively) continue;
+    size_t first_q = q;
+    while (q < qs.size() && qs[q].to <= r) ++q;
+    size_t last = m.last_before[first_q < qs.size() ? qs[first_q].from : r];
+    // The group named last before the first quantity ahead of "respectively".
+    size_t start = q;
+    while (start > first_q && m.last_before[qs[start - 1].from] == last) --start;
+    if (last == kNoMention || start == q) continue;
+    if (m.group[last] != listed) {
+      listed = m.group[last];
+      members.clear();
+      for (size_t u = listed; u <= last; ++u) {
+        if (t[u].kind == Kind::Upload && m.group[u] == listed) members.push_back(u);
+      }
+    }
+    if (members.size() < 2) continue;
+    for (Quantity what : {Quantity::Size, Quantity::Pair, Quantity::Dpi, Quantity::Format}) {
+      std::vector<size_t> of_kind;
+      for (size_t k = start; k < q; ++k) {
+        if (qs[k].what == what) of_kind.push_back(k);
+      }
+      if (of_kind.size() != members.size()) continue;
+      for (size_t k = 0; k < of_kind.size(); ++k) owners[of_kind[k]] = members[k];
+    }
+  }
+}
+
+// Words that end the name of an upload in a sentence («your signature
+// should be», «a photo of 350×450 px»).
+constexpr std::string_view kNameEnds[] = {"should", "must", "is", "are", "be", "shall", "will",
+                                          "can", "may", "has", "have", "need", "needs", "ensure",
+                                          "with", "in", "at", "for", "of", "and", "to"};
+
+// The name of the upload at token `u` as the text gives it: the upload
+// word, with the acronyms written before it («PwBD certificate») and the
+// alternatives after it («certificate or a UDID (Swavlamban) card»), up to
+// a comma or a word that ends a name. `cased` is the text before
+// lower-casing when it lines up byte for byte with `text`, else empty.
+std::string upload_name(const std::vector<Token>& t, size_t u, std::string_view text, std::string_view cased) {
+  std::string_view shown = cased.empty() ? text : cased;
+  auto word = [&](size_t i) { return text.substr(t[i].begin, t[i].end - t[i].begin); };
+  auto acronym = [&](size_t i) {
+    if (cased.empty() || t[i].kind != Kind::Other || t[i].bracketed != t[u].bracketed) return false;
+    size_t upper = 0;
+    for (size_t c = t[i].begin; c < t[i].end; ++c) upper += cased[c] >= 'A' && cased[c] <= 'Z';
+    return upper >= 2;
+  };
+  size_t from = u;
+  while (from > 0 && u - from < 3 && acronym(from - 1)) --from;
+  size_t to = u;
+  if (u + 1 < t.size() && t[u + 1].kind == Kind::Or) {
+    size_t k = u + 2;
+    size_t last = u;
+    for (; k < t.size() && k - u <= 8; ++k) {
+      std::string_view w = word(k);
+      bool ends = t[k].kind == Kind::Stop || t[k].kind == Kind::Number || w == "," || w == ";";
+      for (std::string_view e : kNameEnds) ends = ends || w == e;
+      if (ends) break;
+      if (t[k].kind != Kind::To && t[k].kind != Kind::Or) last = k;
+    }
+    if (k < t.size() && k - u <= 8 && last > u + 1) to = last;
+  }
+  size_t end = t[to].end;
+  // Keep a bracket the name holds closed («UDID (Swavlamban) card»).
+  return std::string(shown.substr(t[from].begin, end - t[from].begin));
 }
 
 }  // namespace
 
 std::vector<NamedRule> split_uploads(std::string_view label, std::string_view raw) {
-  std::string text = normalise(lossy_utf8(raw));
+  std::string source = lossy_utf8(raw);
+  std::string cased;
+  std::string text = normalise(source, &cased);
   std::vector<Token> tokens = tokenize(text);
   Reader whole_text(tokens);
   (void)whole_text.read();
@@ -598,33 +726,43 @@ std::vector<NamedRule> split_uploads(std::string_view label, std::string_view ra
   Mentions mentions = find_mentions(tokens);
   // The label, when there is one, is an upload named before the first token.
   size_t label_at = label.empty() ? kNoMention : tokens.size();
-  // Distinct owners in order; there are at most as many as upload words
-  // in the table, plus the label, so reading once per owner stays linear.
-  std::vector<std::string> names;
-  std::vector<std::string> owner_names(quantities.size());
+  std::vector<size_t> owners(quantities.size());
   for (size_t q = 0; q < quantities.size(); ++q) {
-    size_t at = owner_of(quantities[q], tokens, mentions, text, label_at);
+    owners[q] = owner_of(quantities[q], tokens, mentions, label_at);
+  }
+  assign_respectively(tokens, mentions, quantities, owners);
+  // Distinct owners in order, keyed by the upload word; there are at most
+  // as many as upload words in the table, plus the label, so reading once
+  // per owner stays linear. Each is named as its first mention that owns a
+  // quantity names it.
+  std::vector<std::string> keys;
+  std::vector<std::string> names;
+  std::vector<std::string> owner_keys(quantities.size());
+  for (size_t q = 0; q < quantities.size(); ++q) {
+    size_t at = owners[q];
     if (at == kNoMention) continue;
-    std::string name = at == label_at ? std::string(label)
-                                      : text.substr(tokens[at].begin, tokens[at].end - tokens[at].begin);
-    owner_names[q] = name;
+    bool is_label = at == label_at;
+    std::string key = is_label ? std::string("\x01") : std::string(text.substr(tokens[at].begin, tokens[at].end - tokens[at].begin));
+    owner_keys[q] = key;
     bool known = false;
-    for (const std::string& n : names) known = known || n == name;
-    if (!known) names.push_back(name);
+    for (const std::string& k : keys) known = known || k == key;
+    if (known) continue;
+    keys.push_back(key);
+    names.push_back(is_label ? std::string(label) : upload_name(tokens, at, text, cased));
   }
   std::vector<NamedRule> out;
-  if (names.size() < 2) return out;
-  for (const std::string& name : names) {
+  if (keys.size() < 2) return out;
+  for (size_t n = 0; n < keys.size(); ++n) {
     // Each upload reads the text without the quantities of the others.
     std::vector<Token> own = tokens;
     for (size_t q = 0; q < quantities.size(); ++q) {
-      if (owner_names[q].empty() || owner_names[q] == name) continue;
+      if (owner_keys[q].empty() || owner_keys[q] == keys[n]) continue;
       for (size_t i = quantities[q].from; i < quantities[q].to && i < own.size(); ++i) {
         own[i].kind = Kind::Other;
       }
     }
     Result<Rule> rule = Reader(own).read();
-    if (rule.ok()) out.push_back(NamedRule{name, std::move(rule).value()});
+    if (rule.ok()) out.push_back(NamedRule{names[n], std::move(rule).value()});
   }
   if (out.size() < 2) out.clear();
   return out;

@@ -61,15 +61,16 @@ Result<Rule> parse(std::string_view text);
 
 // One upload that a text names, with the limits given for it.
 struct NamedRule {
-  std::string name;  // as the text names it, lower case («photograph»)
+  std::string name;  // as the text names it («photograph», «PwBD certificate or a UDID card»)
   Rule rule;
 };
 
 // When `text` names two or more uploads, each with limits of its own
-// («below 50 kb (photograph) & 20 kb (signature)», «Photo 20-50 KB,
-// signature 10-20 KB»), the rule of each in order, read from the text
-// without the others' limits; otherwise empty. A non-empty `label` names
-// an upload ahead of the text. Linear in the text's length per upload.
+// («below 50 kb (photograph) & 20 kb (signature)», «Photo 20-50 KB, while
+// the signature 10-20 KB», «photo and signature ... 50 KB & 20 KB
+// respectively»), the rule of each in order, read from the text without the
+// others' limits; otherwise empty. A non-empty `label` names an upload ahead
+// of the text. Linear in the text's length per upload.
 std::vector<NamedRule> split_uploads(std::string_view label, std::string_view text);
 
 // The shortest decimal text that reads back as `v`, never in exponent form

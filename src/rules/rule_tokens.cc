@@ -11,19 +11,29 @@ namespace tarvo::rule {
 namespace {
 
 // Replaces every occurrence of `find`, left to right, without looking again
-// at what was put in.
-std::string replace_all(std::string text, std::string_view find, std::string_view with) {
+// at what was put in. When `twin` lines up with `text` byte for byte, the
+// same places change in it, so that it keeps lining up.
+std::string replace_all(std::string text, std::string_view find, std::string_view with,
+                        std::string* twin) {
   size_t at = text.find(find);
   if (at == std::string::npos) return text;
-  std::string out;
+  std::string out, twin_out;
   out.reserve(text.size() + text.size() / find.size() * with.size());
   size_t from = 0;
   for (; at != std::string::npos; at = text.find(find, from)) {
     out.append(text, from, at - from);
     out.append(with);
+    if (twin) {
+      twin_out.append(*twin, from, at - from);
+      twin_out.append(with);
+    }
     from = at + find.size();
   }
   out.append(text, from, std::string::npos);
+  if (twin) {
+    twin_out.append(*twin, from, std::string::npos);
+    *twin = std::move(twin_out);
+  }
   return out;
 }
 
@@ -87,19 +97,31 @@ size_t number_end(std::string_view s, size_t i) {
   return i;
 }
 
+// Arabic script, whose words are often written glued to a Latin unit or
+// format («.pngأو.jpg», «50KBكحد»).
+bool is_arabic(char32_t c) {
+  return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
+         (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
 // Where the word that starts at `i` ends: letters and apostrophes, and a "."
-// directly followed by a letter.
+// directly followed by a letter. A change between Arabic and other script
+// ends a word.
 size_t word_end(std::string_view s, size_t i) {
+  size_t first = i;
+  bool arabic = is_arabic(next_char(s, first));
   while (i < s.size()) {
     size_t next = i;
     char32_t c = next_char(s, next);
+    if (is_letter(c) && is_arabic(c) != arabic) break;
     if (c == '\'' || is_letter(c)) {
       i = next;
       continue;
     }
     if (c == '.' && next < s.size()) {
       size_t after = next;
-      if (is_letter(next_char(s, after))) {
+      char32_t l = next_char(s, after);
+      if (is_letter(l) && is_arabic(l) == arabic) {
         i = next;
         continue;
       }
@@ -197,9 +219,15 @@ double read_decimal(std::string_view text) {
 
 }  // namespace
 
-std::string normalise(std::string_view utf8) {
-  std::string text = fold_digits(lower_case(nfkc(utf8)));
-  for (const auto& [find, with] : kReplacements) text = replace_all(std::move(text), find, with);
+std::string normalise(std::string_view utf8, std::string* cased) {
+  std::string composed = nfkc(utf8);
+  std::string text = fold_digits(lower_case(composed));
+  if (cased) {
+    *cased = fold_digits(composed);
+    if (cased->size() != text.size()) cased->clear();
+  }
+  std::string* twin = cased && !cased->empty() ? cased : nullptr;
+  for (const auto& [find, with] : kReplacements) text = replace_all(std::move(text), find, with, twin);
   return text;
 }
 
@@ -220,20 +248,76 @@ double number_value(std::string_view digits) {
   return read_decimal(joined);
 }
 
+namespace {
+
+// Words that multiply the number before them: «3 millions d'octets».
+constexpr std::array<std::string_view, 6> kMillions = {"million", "millions", "millones", "millón",
+                                                       "millon", "مليون"};
+
+bool is_million(std::string_view word) {
+  for (std::string_view m : kMillions) {
+    if (word == m) return true;
+  }
+  return false;
+}
+
+bool starts_word(std::string_view s, size_t at) {
+  return is_letter(next_char(s, at));
+}
+
+bool names_unit(Kind k) {
+  return k == Kind::SizeUnit || k == Kind::Pixels || k == Kind::LengthUnit || k == Kind::Dpi ||
+         k == Kind::Format || k == Kind::By;
+}
+
+// Tidies the token list in one pass: a unit restated in brackets right after
+// itself («4 kilobytes (kb)») counts once, a small word between a number and
+// its unit goes («3 millions d'octets»), and a list number glued to the
+// word it numbers at the start of a line («4Las fotos», «2Ancho») is no
+// number of the text.
+std::vector<Token> tidy(std::vector<Token> t, std::string_view s) {
+  size_t kept = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (kept > 0 && t[i].kind == Kind::SizeUnit && t[kept - 1].kind == Kind::SizeUnit &&
+        t[i].size == t[kept - 1].size && t[i].bracketed && !t[kept - 1].bracketed) {
+      continue;
+    }
+    if (t[i].kind == Kind::Filler && kept > 0 && t[kept - 1].kind == Kind::Number && i + 1 < t.size() &&
+        t[i + 1].kind == Kind::SizeUnit) {
+      continue;
+    }
+    bool line_start = kept == 0 || (t[kept - 1].kind == Kind::Stop && t[kept - 1].end > 0 &&
+                                    s[t[kept - 1].end - 1] == '\n');
+    if (t[i].kind == Kind::Number && line_start && i + 1 < t.size() && t[i + 1].begin == t[i].end &&
+        t[i].end - t[i].begin <= 2 && !names_unit(t[i + 1].kind) &&
+        t[i + 1].end - t[i + 1].begin >= 3 && starts_word(s, t[i + 1].begin)) {
+      continue;
+    }
+    t[kept++] = t[i];
+  }
+  t.resize(kept);
+  return t;
+}
+
+}  // namespace
+
 std::vector<Token> tokenize(std::string_view s) {
   std::vector<Token> out;
+  int depth = 0;  // brackets open at this point of the line
   // Every token takes at least one byte ("وأقل" gives two from eight), so
   // one allocation suffices; on large texts regrowing and copying costs more
   // than the tokens themselves.
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
+    size_t before = out.size();
     if (is_digit(s[i])) {
       size_t end = number_end(s, i);
       out.push_back(Token{.number = number_value(s.substr(i, end - i)),
                           .kind = Kind::Number,
                           .begin = i,
                           .end = end});
+      out.back().bracketed = depth > 0;
       i = end;
       continue;
     }
@@ -241,13 +325,22 @@ std::vector<Token> tokenize(std::string_view s) {
     char32_t c = next_char(s, next);
     if (c == '\'' || is_letter(c)) {
       size_t end = word_end(s, i);
-      push_word(s.substr(i, end - i), i, out);
+      std::string_view word = s.substr(i, end - i);
+      if (is_million(word) && !out.empty() && out.back().kind == Kind::Number) {
+        out.back().number *= 1e6;
+      } else {
+        push_word(word, i, out);
+      }
       i = end;
     } else if (is_line_break(c)) {
       push_token(s.substr(i, next - i), i, Token{.kind = Kind::Stop}, out);
+      depth = 0;
       i = next;
     } else if (is_white_space(c) || is_bracket(c)) {
-      // Brackets only group: «3.5 cm (width) x 4.5 cm (height)».
+      // Brackets only group: «3.5 cm (width) x 4.5 cm (height)»; what they
+      // hold is marked, since a bracket may restate or name a quantity.
+      if (c == '(' || c == '[') depth = depth < 64 ? depth + 1 : depth;
+      if ((c == ')' || c == ']') && depth > 0) --depth;
       i = next;
     } else if (c == '.' && !is_full_stop(s, next, out)) {
       push_token(s.substr(i, next - i), i, Token{}, out);
@@ -256,8 +349,9 @@ std::vector<Token> tokenize(std::string_view s) {
       push_word(s.substr(i, next - i), i, out);
       i = next;
     }
+    for (size_t k = before; k < out.size(); ++k) out[k].bracketed = depth > 0;
   }
-  return out;
+  return tidy(std::move(out), s);
 }
 
 }  // namespace tarvo::rule

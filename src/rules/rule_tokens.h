@@ -13,8 +13,10 @@ namespace tarvo::rule {
 // Extended Arabic-Indic digits to ASCII (U+066B to ".", U+066C to ","), then
 // applies the fixed replacements in order: "ك.ب" and "k.b." become " kb ",
 // "م.ب" " mb ", "shouldn't"/"mustn't" gain a space before "n't", and
-// "up to" becomes "upto".
-std::string normalise(std::string_view utf8);
+// "up to" becomes "upto". With `cased`, also gives the same text without
+// lower-casing, lined up byte for byte with the answer, or empty when
+// lower-casing changed a length.
+std::string normalise(std::string_view utf8, std::string* cased = nullptr);
 
 // Cuts normalised text into tokens: ASCII digit runs (with single "," or "."
 // between digits) are Numbers; runs of letters, apostrophes and "." before a

@@ -25,8 +25,8 @@ const std::vector<WordGroup>& word_table() {
         "kilooctets", "ك", "كب", "كيلو", "كيلوبايت", "k.b", "kilo", "kilos", "kio"}},
       {size(Size::Mb),
        {"mb", "mo", "mib", "megabyte", "megabytes", "mégaoctet", "megaoctets", "mégaoctets",
-        "ميجا", "ميغا", "ميجابايت", "ميغابايت", "mbs", "m.b", "mbytes", "mega", "megas", "méga",
-        "mégas", "megaoctet", "mégabyte", "mégabytes", "mio", "ميقا", "ميجابايتات"}},
+        "ميجا", "ميغا", "ميجابايت", "ميغابايت", "mbs", "m", "megs", "ميجابايتات", "ميغابايتات", "m.b", "mbytes", "mega", "megas", "méga",
+        "mégas", "megaoctet", "mégabyte", "mégabytes", "mio", "ميقا"}},
       {size(Size::Gb),
        {"gb", "gib", "gbs", "gigabyte", "gigabytes", "gigaoctet", "gigaoctets", "giga", "gigas",
         "جيجا", "جيجابايت", "غيغا", "غيغابايت"}},
@@ -84,10 +84,11 @@ const std::vector<WordGroup>& word_table() {
       // Which side a number gives: «320 pixels wide by 240 pixels high»,
       // «2 cm × 6 cm (Height × Width)», «3.5 x 2.5 cm (ancho x alto)».
       {kind(Kind::Wide),
-       {"width", "wide", "w", "ancho", "anchura", "largeur", "العرض", "عرض"}},
+       {"width", "wide", "w", "ancho", "ancha", "anchura", "largeur", "large", "العرض", "عرض",
+        "بعرض", "للعرض"}},
       {kind(Kind::High),
-       {"height", "high", "tall", "h", "alto", "altura", "hauteur", "haut", "الارتفاع", "ارتفاع",
-        "الطول", "طول"}},
+       {"height", "high", "tall", "h", "alto", "alta", "altura", "hauteur", "haut", "الارتفاع",
+        "ارتفاع", "الطول", "طول", "بارتفاع", "بطول", "للارتفاع", "للطول"}},
       {kind(Kind::Between), {"between", "entre", "بين", "ranging"}},
       {kind(Kind::If), {"if", "si", "إذا", "اذا", "whenever", "lorsque", "cuando"}},
       {kind(Kind::Reject),
@@ -102,11 +103,17 @@ const std::vector<WordGroup>& word_table() {
         "acceptées", "autorisé", "autorisée", "autorisés", "autorisées", "admis", "تقبل", "يقبل",
         "مقبول", "مقبولة", "يسمح", "مسموح"}},
       {kind(Kind::For), {"for", "para", "pour"}},
+      {kind(Kind::Or), {"or", "o", "ou", "أو", "او"}},
+      // Small words between a number and the side it gives: «30 mm de large».
+      {kind(Kind::Filler), {"de", "del", "d'", "of"}},
+      {kind(Kind::Respectively),
+       {"respectively", "respectivement", "respectivamente", "التوالي", "الترتيب"}},
       // What a notice asks to upload; a sentence that names two of them with
       // a limit each («50 kb (photograph) & 20 kb (signature)») is two slots.
       {kind(Kind::Upload),
        {"signature", "signatures", "thumb", "fingerprint", "certificate", "certificates",
-        "marksheet", "marksheets", "document", "documents", "resume", "cv", "declaration",
+        "marksheet", "marksheets", "document", "documents", "fingerprints", "thumbprint",
+        "thumbprints", "thumbs", "resume", "cv", "declaration",
         "firma", "firmas", "huella", "documento", "documentos", "certificado", "certificados",
         "empreinte", "justificatif", "توقيع", "التوقيع", "بصمة", "البصمة", "شهادة", "الشهادة"}},
       // Photographs, which are taken upright: «Tamaño pasaporte (4.5 cm X
@@ -114,7 +121,7 @@ const std::vector<WordGroup>& word_table() {
       {portrait(),
        {"photo", "photos", "photograph", "photographs", "picture", "passport", "foto", "fotos",
         "fotografía", "fotografia", "fotografías", "pasaporte", "photographie", "passeport",
-        "صورة", "الصورة", "صوره", "الصوره", "جواز"}},
+        "صورة", "الصورة", "صوره", "الصوره", "جواز", "dni", "carnet", "cédula", "cedula", "identité"}},
   };
   return groups;
 }

@@ -38,6 +38,9 @@ enum class Kind : uint8_t {
   Accept,      // "accepted", "allowed": after a Not, like Reject
   For,         // "for", "para", "pour": names whom a limit is for
   Upload,      // "photo", "signature", "firma": an upload a notice names
+  Or,          // "or", "ou", "o": «800×600 px or more» bounds the pair
+  Filler,      // "de", "of": stands between a number and its side word
+  Respectively,  // "respectively": sizes go to the uploads named, in order
 };
 
 // The unit of a size: already KB, megabytes (x 1024) or bytes (/ 1024).
@@ -52,6 +55,7 @@ struct Token {
   LengthUnit unit = LengthUnit::Cm;
   OutFormat format = OutFormat::Jpeg;
   bool portrait = false;  // an Upload that is a photograph for an identity document
+  bool bracketed = false;  // stands inside round or square brackets
   // Where the token stands in the normalised text: [begin, end).
   size_t begin = 0;
   size_t end = 0;

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <memory>
+#include <utility>
 
 namespace tarvo {
 
@@ -44,20 +45,28 @@ struct Signal {
   bool done = false;
 };
 
-struct WakeOnDestroy {
-  std::shared_ptr<Signal> s;
+// Built in place and never copied: a copy's destructor, or a temporary's,
+// would wake the waiter before the work has run.
+class WakeOnDestroy {
+ public:
+  explicit WakeOnDestroy(std::shared_ptr<Signal> s) : s_(std::move(s)) {}
+  WakeOnDestroy(const WakeOnDestroy&) = delete;
+  WakeOnDestroy& operator=(const WakeOnDestroy&) = delete;
   ~WakeOnDestroy() {
-    std::lock_guard lock(s->mu);
-    s->done = true;
-    s->cv.notify_all();
+    std::lock_guard lock(s_->mu);
+    s_->done = true;
+    s_->cv.notify_all();
   }
+
+ private:
+  std::shared_ptr<Signal> s_;
 };
 
 }  // namespace
 
 void MainQueue::run_and_wait(std::function<void()> work) {
   auto signal = std::make_shared<Signal>();
-  auto wake = std::make_shared<WakeOnDestroy>(WakeOnDestroy{signal});
+  auto wake = std::make_shared<WakeOnDestroy>(signal);
   post([work = std::move(work), wake = std::move(wake)]() mutable {
     work();
     wake.reset();

@@ -79,7 +79,9 @@ int run(int argc, char** argv) {
 #endif
   int status = g_application_run(G_APPLICATION(gapp), argc, argv);
   t.window.shut();
-  t.app.reset();  // waits for running commands
+  // A running batch ends after the file in hand (written whole); other
+  // commands finish. Then the pool joins its threads and the process ends.
+  t.app.reset();
   g_object_unref(gapp);
   return status;
 }

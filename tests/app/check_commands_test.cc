@@ -1,6 +1,7 @@
 #include "app/check_commands.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,60 @@ TEST(ReplaceFile, WritesThroughASymbolicLink) {
   ASSERT_TRUE(replace_file(dir.file("link.csv"), "new").ok());
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.csv")));
   EXPECT_EQ(read_bytes(dir.file("real.csv")), "new");
+}
+
+// Saving a record over a device node or a FIFO replaced the node with a
+// plain file (as root, --csv /dev/stdout replaced /dev/stdout). Only a
+// regular file is replaced; links lead to what they name.
+TEST(ReplaceFile, RefusesWhatIsNotARegularFileAndLeavesItInPlace) {
+  struct Case {
+    const char* what;
+    bool (*make)(const std::string& at, const std::string& folder);
+  } cases[] = {
+      {"fifo", [](const std::string& at, const std::string&) { return ::mkfifo(at.c_str(), 0600) == 0; }},
+      {"link to a fifo",
+       [](const std::string& at, const std::string& folder) {
+         return ::mkfifo((folder + "/pipe").c_str(), 0600) == 0 && ::symlink("pipe", at.c_str()) == 0;
+       }},
+      {"folder", [](const std::string& at, const std::string&) { return ::mkdir(at.c_str(), 0700) == 0; }},
+      // The same device as /dev/null, made where a failure harms nothing.
+      {"character device",
+       [](const std::string& at, const std::string&) {
+         return ::mknod(at.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string at = dir.file("record.csv");
+    if (!c.make(at, dir.path())) {
+      ASSERT_STREQ(c.what, "character device") << "could not make the " << c.what;
+      continue;  // only root may make device nodes
+    }
+    std::vector<std::string> before = entries(dir.path());
+    struct stat was;
+    ASSERT_EQ(::stat(at.c_str(), &was), 0);
+    Status s = replace_file(at, "new");
+    EXPECT_FALSE(s.ok());
+    struct stat now;
+    ASSERT_EQ(::stat(at.c_str(), &now), 0);
+    EXPECT_EQ(now.st_mode & S_IFMT, was.st_mode & S_IFMT);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(entries(dir.path()), before);
+  }
+}
+
+// A chain of relative links is followed to its end, and a file missing
+// there is created; the links stay links.
+TEST(ReplaceFile, FollowsARelativeLinkChainToAMissingFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("sub"));
+  ::symlink("sub/b.csv", dir.file("a.csv").c_str());
+  ::symlink("real.csv", dir.file("sub/b.csv").c_str());
+  ASSERT_TRUE(replace_file(dir.file("a.csv"), "new").ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("a.csv")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("sub/b.csv")));
+  EXPECT_EQ(read_bytes(dir.file("sub/real.csv")), "new");
 }
 
 }  // namespace

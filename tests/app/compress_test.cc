@@ -155,6 +155,32 @@ TEST_F(CompressTest, SlotWritesIntoTheChosenFolderWhateverOutDirSays) {
   EXPECT_TRUE(ctx().rating.take());  // the one file landed cleanly
 }
 
+// Files are sized side by side but named and written in input order: a
+// large first file that finishes last must still take the plain name, and
+// each name must hold its own input's output, as in a one-at-a-time run.
+TEST_F(CompressTest, NamesFollowInputOrderWhenALaterFileFinishesFirst) {
+  const fs::path out = temp("out");
+  choose(out);
+  const int widths[] = {1800, 40, 300, 64};
+  std::vector<fs::path> files;
+  for (int i = 0; i < 4; ++i) {
+    fs::path f = temp("in" + std::to_string(i)) / "photo.jpg";
+    write_jpeg(f, widths[i], widths[i] / 2 + 2);
+    files.push_back(f);
+  }
+  Json options = Json::parse(R"({"fit":"within","format":"jpeg","maxKb":400})");
+  Json list = answer("compress_batch", batch(files, out.string(), options));
+  auto events = events_named("tarvo://progress");
+  ASSERT_EQ(events.size(), 4u);
+  const char* names[] = {"photo-tarvo.jpg", "photo-tarvo-2.jpg", "photo-tarvo-3.jpg", "photo-tarvo-4.jpg"};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(events[i].second, list[i]);
+    ASSERT_TRUE(list[i]["result"].is_object()) << list[i];
+    EXPECT_EQ(list[i]["result"]["output"], (out / names[i]).string());
+    EXPECT_EQ(list[i]["result"]["width"], widths[i]);
+  }
+}
+
 // Two batches at once whose outputs meet in one folder, one written through
 // the chosen folder and one beside its inputs, with the same input names:
 // no output may replace another, and each must be whole.

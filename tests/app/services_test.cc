@@ -118,7 +118,11 @@ TEST_F(ServicesTest, UnreadableSettingsAtStartGiveTheDefaults) {
   write_file(settings_file(), R"({"language":"fr",)");
   EXPECT_EQ(answer("destination_state")["note"], msg("dest.notChosen"));
   EXPECT_EQ(language_env(), session_language());
-  EXPECT_EQ(answer("load_settings"), to_json(Settings{}));
+  // The defaults, and once, where the unreadable file was kept.
+  Json loaded = answer("load_settings");
+  EXPECT_TRUE(loaded.contains("damaged"));
+  loaded.erase("damaged");
+  EXPECT_EQ(loaded, to_json(Settings{}));
 }
 
 TEST_F(ServicesTest, SavedFolderIsTheGrantAtStart) {

@@ -1,5 +1,9 @@
 #include "app/settings.h"
 
+#include <sys/stat.h>
+
+#include "app/rating.h"
+
 #include "app/app_fixture.h"
 #include "engine/msg.h"
 
@@ -155,11 +159,73 @@ TEST_F(SettingsTest, StoredBookmarkFollowsItsFolder) {
 // fails the error says so and no temporary file is left behind.
 TEST_F(SettingsTest, FailedWriteIsReportedAndLeavesNoTemporaryFile) {
   fs::path blocked = temp("blocked");
-  fs::create_directories(blocked / "settings.json" / "inside");
+  fs::create_directories(blocked);
+  // A link into a folder that is not there: nothing to read, nowhere to write.
+  fs::create_symlink(temp("missing") / "settings.json", blocked / "settings.json");
   Status r = save_to(blocked, Settings{});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().rfind("settings write: ", 0), 0u) << r.error();
   EXPECT_EQ(std::distance(fs::directory_iterator(blocked), fs::directory_iterator()), 1);
+}
+
+// A settings.json linked from elsewhere (a dotfiles folder) became a plain
+// file with mode 0644 at the first save; the link and the mode now stay.
+TEST_F(SettingsTest, ASymlinkedFileStaysALinkAndKeepsItsMode) {
+  fs::path real = temp("dotfiles/tarvo.json");
+  write_file(real, R"({"language":"fr"})");
+  ::chmod(real.c_str(), 0600);
+  fs::create_directories(settings_file().parent_path());
+  fs::create_symlink("../../dotfiles/tarvo.json", settings_file());
+  answer("save_upload_set", Json{{"set", set_json("Exam")}});
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(settings_file())));
+  EXPECT_EQ(read_settings_file(settings_file().parent_path()).settings.language, "fr");
+  EXPECT_EQ(load_from(settings_file().parent_path()).upload_sets.size(), 1u);
+  struct stat st;
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// What cannot be read as a file (a folder, a FIFO) gives the defaults at
+// once, never an exception or a wait; the page hears once where it went,
+// and a save goes on without destroying it.
+TEST_F(SettingsTest, NoFileAtTheNameIsKeptAsideAndSaidOnce) {
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path&);
+  } cases[] = {
+      {"folder", [](const fs::path& p) { write_file(p / "inside", "keep"); }},
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"damaged", [](const fs::path& p) { write_file(p, R"({"uploadSets":{}})"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(settings_file().parent_path());
+    fs::create_directories(settings_file().parent_path());
+    c.make(settings_file());
+    SettingsFile f = read_settings_file(settings_file().parent_path());
+    EXPECT_EQ(f.settings, Settings{});
+    EXPECT_TRUE(f.unreadable.has_value());
+    Json loaded = answer("load_settings");
+    ASSERT_TRUE(loaded.contains("damaged")) << loaded.dump();
+    std::optional<ParsedMsg> m = parse_msg(loaded["damaged"].get<std::string>());
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->key, "settings.damaged");
+    ASSERT_EQ(m->args.size(), 1u);
+    std::string kept = m->args[0].second;
+    EXPECT_EQ(kept.rfind(settings_file().string() + ".damaged-", 0), 0u) << kept;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(kept)));
+    EXPECT_FALSE(answer("load_settings").contains("damaged"));
+    answer("save_upload_set", Json{{"set", set_json("Exam")}});
+    EXPECT_EQ(load_from(settings_file().parent_path()).upload_sets.size(), 1u);
+  }
+}
+
+// The same for the rating log, which every batch reads in store builds.
+TEST_F(SettingsTest, ARatingLogThatIsNoFileCountsAsEmpty) {
+  fs::create_directories(data_folder() / "rating.json" / "inside");
+  Status kept = keep_run(data_folder(), {}, 0);
+  EXPECT_FALSE(kept.ok());
+  EXPECT_TRUE(fs::is_directory(data_folder() / "rating.json" / "inside"));
 }
 
 TEST_F(SettingsTest, FolderThatCannotBeMadeIsReported) {

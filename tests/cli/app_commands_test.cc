@@ -1,13 +1,18 @@
 // tarvo-cli call reaches the application's own commands, with its folders
 // taken from the XDG variables like the window's.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -27,11 +32,20 @@ class CliAppCommands : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // Runs `tarvo-cli call NAME 'ARGS'`; standard error is dropped.
+  // The per-user folders of every run, as shell assignments.
+  std::string env() const {
+    return "XDG_CONFIG_HOME=" + root_.string() + "/config XDG_DATA_HOME=" + root_.string() +
+           "/data XDG_CACHE_HOME=" + root_.string() + "/cache ";
+  }
+
+  // Runs `tarvo-cli call NAME 'ARGS'`; standard error is dropped. A run
+  // that hangs is ended after a minute and fails the test.
   Ran call(const std::string& name, const std::string& args = "{}") {
-    std::string command = "XDG_CONFIG_HOME=" + root_.string() + "/config XDG_DATA_HOME=" + root_.string() +
-                          "/data XDG_CACHE_HOME=" + root_.string() + "/cache " TARVO_CLI " call " + name +
-                          " '" + args + "' 2>/dev/null";
+    return shell(env() + "timeout 60 " TARVO_CLI " call " + name + " '" + args + "' 2>/dev/null");
+  }
+
+  // Runs a shell command and collects its standard output.
+  static Ran shell(const std::string& command) {
     Ran run;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return run;
@@ -41,6 +55,17 @@ class CliAppCommands : public ::testing::Test {
     int status = pclose(p);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+  }
+
+  fs::path config() const { return root_ / "config" / "app.tarvo.Tarvo"; }
+
+  // The copies of an unreadable settings file kept beside it.
+  std::vector<fs::path> kept() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(config())) {
+      if (e.path().filename().string().rfind("settings.json.damaged-", 0) == 0) out.push_back(e.path());
+    }
+    return out;
   }
 
   fs::path root_;
@@ -86,6 +111,78 @@ TEST_F(CliAppCommands, EveryCommandAnswers) {
   Ran choose = call("choose_output_folder");
   EXPECT_EQ(choose.status, 1);
   EXPECT_NE(choose.out.find("folder panel"), std::string::npos) << choose.out;
+}
+
+const char* const kDefaults =
+    R"({"useSourceFolder":true,"lastOutDir":null,"presetId":null,"outDirBookmark":null,"language":null,"uploadSets":[]})";
+
+// A settings.json that is a folder aborted every command (status 134) and a
+// FIFO made every command wait forever; either now counts as the defaults,
+// and the first load says once where the thing at the name was kept.
+TEST_F(CliAppCommands, ASettingsFileThatIsNoFileGivesTheDefaults) {
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path&);
+  } cases[] = {
+      {"folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(config());
+    fs::create_directories(config());
+    c.make(config() / "settings.json");
+    EXPECT_EQ(call("list_presets").status, 0);
+    Ran load = call("load_settings");
+    EXPECT_EQ(load.status, 0);
+    nlohmann::json answer = nlohmann::json::parse(load.out, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << load.out;
+    ASSERT_TRUE(answer.contains("damaged")) << load.out;
+    answer.erase("damaged");
+    EXPECT_EQ(answer, nlohmann::json::parse(kDefaults));
+    EXPECT_EQ(kept().size(), 1u);
+    EXPECT_EQ(call("load_settings").out, std::string(kDefaults) + "\n");
+  }
+}
+
+// One wrong-typed value made the file unreadable and the next save wrote
+// "uploadSets": [] over it: every saved set was gone without a word. The
+// old file is now kept beside, byte for byte, before anything is written.
+TEST_F(CliAppCommands, ADamagedSettingsFileIsKeptBesideBeforeASaveReplacesIt) {
+  const std::string damaged =
+      R"({"useSourceFolder":"no","uploadSets":[{"name":"Exam","notice":"Photo: JPG 20-50 KB","outputNames":["photo"]}]})";
+  fs::create_directories(config());
+  std::ofstream(config() / "settings.json", std::ios::binary) << damaged;
+  Ran saved = call("save_upload_set", R"({"set":{"name":"New","notice":"n","outputNames":[]}})");
+  ASSERT_EQ(saved.status, 0);
+  EXPECT_EQ(saved.out, R"([{"name":"New","notice":"n","outputNames":[]}])"
+                       "\n");
+  std::vector<fs::path> copies = kept();
+  ASSERT_EQ(copies.size(), 1u);
+  std::ifstream in(copies[0], std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), damaged);
+  // A readable file is never moved aside.
+  ASSERT_EQ(call("save_settings", R"({"value":{"language":"fr"}})").status, 0);
+  EXPECT_EQ(kept().size(), 1u);
+}
+
+// Four processes saving upload sets at once lost about a third of them:
+// each read the file, added its set and wrote over the others' sets.
+TEST_F(CliAppCommands, ProcessesSavingAtOnceLoseNoSet) {
+  constexpr int kProcesses = 4;
+  constexpr int kEach = 8;
+  std::string script;
+  for (int p = 0; p < kProcesses; ++p) {
+    script += "(for i in $(seq 1 " + std::to_string(kEach) + "); do " + env() + TARVO_CLI +
+              " call save_upload_set \"{\\\"set\\\":{\\\"name\\\":\\\"p" + std::to_string(p) +
+              "-$i\\\",\\\"notice\\\":\\\"n\\\",\\\"outputNames\\\":[]}}\" >/dev/null 2>&1"
+              " || echo failed; done) & ";
+  }
+  Ran all = shell(script + "wait");
+  EXPECT_EQ(all.out, "") << "some saves failed";
+  nlohmann::json now = nlohmann::json::parse(call("load_settings").out, nullptr, false);
+  ASSERT_TRUE(now.is_object());
+  EXPECT_EQ(now["uploadSets"].size(), size_t{kProcesses * kEach});
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { Harness } from './harness.mjs';
+import { Harness, tarvoBin } from './harness.mjs';
 
 const h = new Harness();
 let files;
@@ -84,23 +84,6 @@ const seam = (name, args) => value(`
   const t = await import('./transport.js');
   return t.invoke(${q(name)}, ${JSON.stringify(args)});`);
 
-// Skips the test while a command it drives is not in the command table yet
-// (the table grows as the application's parts land); any other answer,
-// an argument error included, means the command is there.
-async function needs(t, ...commands) {
-  for (const name of commands) {
-    const missing = await value(`
-      const t = await import('./transport.js');
-      try { await t.invoke(${q(name)}, {}); return false; }
-      catch (e) { return e === ${q(`command ${name} not found`)}; }`);
-    if (missing) {
-      t.skip(`${name} is not in the command table yet`);
-      return false;
-    }
-  }
-  return true;
-}
-
 async function openPage() {
   await h.open('index.html');
   await h.until(`return document.documentElement.dataset.ready === 'true'`, 20000);
@@ -158,7 +141,6 @@ async function clearList() {
 }
 
 test('a pasted rule sets the target, and three dropped files are compressed beside their sources', async (t) => {
-  if (!(await needs(t, 'parse_rule', 'compress_batch', 'destination_state'))) return;
   await paste('#rule', 'Photo: 200 x 230 pixels, 20-50 kb');
   await click('#rule-apply');
   await h.until(`return !document.getElementById('rule-note').hidden`);
@@ -198,7 +180,6 @@ test('a pasted rule sets the target, and three dropped files are compressed besi
 });
 
 test('an image opened with Tarvo from the file manager joins the list', async (t) => {
-  if (!(await needs(t, 'quick_action_take'))) return;
   await clearList();
   const second = await h.launch([files.b, files.broken + '.txt']);
   assert.equal(second.code, 0, second.out);
@@ -207,7 +188,6 @@ test('an image opened with Tarvo from the file manager joins the list', async (t
 });
 
 test('the crop frame, moved with the keyboard, decides which columns the output keeps', async (t) => {
-  if (!(await needs(t, 'compress_batch', 'preview_image', 'compare_image'))) return;
   await clearList();
   await drop([files.wide]);
   await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
@@ -251,7 +231,6 @@ test('the signature clean-up is shown before it is used, and Escape declines it'
 });
 
 test('a pasted notice opens an upload set; a slot takes a dropped file, is checked and saved under its name', async (t) => {
-  if (!(await needs(t, 'parse_notice', 'check_file', 'compress_slot'))) return;
   await clearList();
   await paste('#rule', 'Photo: 200 x 230 pixels, 20-50 KB\nSignature: 140 x 60 pixels, 10-20 KB\nThumb impression: 10-20 KB');
   await click('#rule-apply');
@@ -277,7 +256,6 @@ test('a pasted notice opens an upload set; a slot takes a dropped file, is check
 });
 
 test('a folder check counts passes, failures and unreadable files, and its record matches the table', async (t) => {
-  if (!(await needs(t, 'parse_rule', 'check_folder', 'save_record'))) return;
   await paste('#rule', 'max 100 KB');
   await click('#rule-apply');
   await h.until(`return document.getElementById('maxkb').value === '100'`);
@@ -325,7 +303,6 @@ test('choosing Arabic turns the page right to left, and English turns it back', 
 });
 
 test('the pseudo-language from the settings file stretches every text', async (t) => {
-  if (!(await needs(t, 'load_settings'))) return;
   const settings = join(h.home, 'config', 'app.tarvo.Tarvo', 'settings.json');
   mkdirSync(join(h.home, 'config', 'app.tarvo.Tarvo'), { recursive: true });
   const saved = existsSync(settings) ? JSON.parse(readFileSync(settings, 'utf8')) : {};
@@ -340,4 +317,51 @@ test('the pseudo-language from the settings file stretches every text', async (t
   await openPage();
   await shot('main-en-700x520');
   await h.cmd('POST', '/window/rect', { width: 960, height: 720 });
+});
+
+// Ends the window's session, which quits the window, and starts it again
+// over the same home, as a user starting Tarvo the next day.
+async function restart() {
+  // The driver may answer that the window is gone: it closed, as asked.
+  await h.cmd('DELETE', '').catch(() => {});
+  const session = await h.wd('POST', '/session', {
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: tarvoBin, args: ['--automation'] } } },
+  });
+  h.session = session.sessionId;
+  await openPage();
+}
+
+// Last, as it restarts the window. Choosing the folder used to crash it.
+test('a chosen output folder takes the results and is still chosen after a restart', async () => {
+  const outFolder = join(h.home, 'For the form');
+  mkdirSync(outFolder);
+  await clearList();
+  if (await value(`return document.getElementById('same-folder').checked`)) await click('#same-folder');
+  await h.until(`return !document.getElementById('outdir').hidden`);
+  await seam('shell:test_prepare_dialogs', { answers: [outFolder] });
+  await click('#outdir');
+  await h.until(`return document.getElementById('outdir-path').title === ${q(outFolder)}`);
+  assert.equal((await seam('shell:test_dialogs', {})).at(-1).kind, 'folder');
+
+  await drop([files.b]);
+  await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
+  await clickUntil('#go', `return document.getElementById('go').disabled
+                           || document.getElementById('results-hint').textContent === '1 of 1 done'`);
+  try {
+    await h.until(`return document.getElementById('results-hint').textContent === '1 of 1 done'
+                    && !document.getElementById('go').disabled`, 60000);
+  } catch (e) {
+    throw new Error(`${e.message}; the page says: ${await text('#results-hint')} | ${await text('#banner')}`);
+  }
+  const outputs = readdirSync(outFolder);
+  assert.equal(outputs.length, 1, outputs.join(', '));
+  assert.match(outputs[0], /^portrait-tarvo\./);
+  const settings = JSON.parse(readFileSync(join(h.home, 'config', 'app.tarvo.Tarvo', 'settings.json'), 'utf8'));
+  assert.equal(settings.lastOutDir, outFolder);
+  assert.equal(settings.useSourceFolder, false);
+
+  await restart();
+  assert.equal(await value(`return document.getElementById('same-folder').checked`), false);
+  assert.equal(await value(`return document.getElementById('outdir-path').title`), outFolder);
+  assert.equal(await value(`return document.getElementById('outdir-note').hidden`), true);
 });

@@ -135,6 +135,48 @@ TEST(ParseRule, ReadsEachWordingAsPromised) {
   }
 }
 
+// Wordings in the shapes forms use that were misread; each row guards one
+// way of writing a limit (the texts are made up in those shapes).
+const Accepted kShapes[] = {
+    // A bracketed word on each end of a range is no second size.
+    {"Foto: 15 KB (min) – 120 KB (max)", {.min = 15, .max = 120}},
+    {"file 8KB(Min) to 64KB(Max)", {.min = 8, .max = 64}},
+    // Side words after the number, with a small word between.
+    {"Photo de 30 mm de large sur 40 mm de haut",
+     {.notes = {msg("rule.lengthNeedsDpi", {{"w", "30"}, {"h", "40"}, {"unit", "mm"}})},
+      .length = Length{30, 40, LengthUnit::Mm}}},
+    {"imagen de 640 píxeles de ancho por 480 de alto", {.w = 640, .h = 480}},
+    {"largeur de 300 pixels et hauteur de 400 pixels", {.w = 300, .h = 400}},
+    {"بعرض 320 بكسل وارتفاع 240 بكسل", {.w = 320, .h = 240}},
+    // Sizes in words or in bytes, and a bare M after a number.
+    {"le fichier ne doit pas dépasser 2 millions d'octets", {.max = 1953}},
+    {"tamaño máximo CINCO (5) MEGAS", {.max = 5120}},
+    {"max 20480 bytes", {.max = 20}},
+    {"Upload limit 3M", {.max = 3072}},
+    // A unit or format glued to Arabic script, a list number glued to a word.
+    {"الصيغة .jpgأو.png والحجم 40كيلوبايت", {.max = 40, .format = kJpeg}},
+    {"3Ancho 300 px y alto 400 px", {.w = 300, .h = 400}},
+    // A restatement in another unit, or of the same size, never replaces it.
+    {"2 x 2 inches (5.1 x 5.1 cm)",
+     {.notes = {msg("rule.lengthNeedsDpi", {{"w", "2"}, {"h", "2"}, {"unit", "in"}})},
+      .length = Length{2, 2, LengthUnit::In}}},
+    {"under 30 KB (30720 bytes)", {.max = 30}},
+    {"5 kilobytes (kb) to 25 kb", {.min = 5, .max = 25}},
+    // «or more» after a pixel pair bounds it: no target.
+    {"JPEG, 1024 x 768 px or larger, up to 4 MB", {.max = 4096, .format = kJpeg}},
+    // Bounded printed sizes are no target either.
+    {"PNG, como máximo 50 mm de ancho por 60 mm de alto",
+     {.format = OutFormat::Png, .notes = {msg("rule.lengthNotPixels")}}},
+};
+
+TEST(ParseRule, ReadsTheShapesFormsUse) {
+  for (const Accepted& row : kShapes) {
+    Result<Rule> got = parse(row.text);
+    ASSERT_TRUE(got.ok()) << row.text << " -> " << got.error();
+    EXPECT_EQ(*got, Rule(row.want)) << row.text << " -> " << to_json(*got).dump();
+  }
+}
+
 struct Refused {
   const char* text;
   std::string error;

@@ -1,0 +1,111 @@
+#include "engine/ordered_batch.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarvo {
+namespace {
+
+// A 12-megapixel photo decoded to 8-bit RGB is 36 MB; a job holds the base,
+// a candidate and the encoder's own buffers.
+constexpr unsigned long long kBytesPerFile = 3ull * 36 * 1000 * 1000;
+
+// MemAvailable of /proc/meminfo in bytes; nullopt when it cannot be read.
+std::optional<unsigned long long> available_memory() {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  unsigned long long kb = 0;
+  std::string unit;
+  while (in >> key >> kb >> unit) {
+    if (key == "MemAvailable:") return kb * 1024;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+size_t batch_threads(size_t count) {
+  size_t n = std::max(1u, std::thread::hardware_concurrency());
+  // Half of what is free, so the rest of the desktop keeps its share.
+  if (auto avail = available_memory()) {
+    n = std::min<size_t>(n, std::max<unsigned long long>(1, *avail / 2 / kBytesPerFile));
+  }
+  return std::max<size_t>(1, std::min(n, count));
+}
+
+void run_ordered(size_t count, size_t threads,
+                 const std::function<Result<SizedFile>(size_t)>& size,
+                 const std::function<void(size_t, Result<SizedFile>)>& finish,
+                 const std::function<bool()>& stopping) {
+  auto stopped = [&] { return stopping && stopping(); };
+  if (threads <= 1) {
+    for (size_t i = 0; i < count && !stopped(); ++i) finish(i, size(i));
+    return;
+  }
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::optional<Result<SizedFile>>> done(count);
+  size_t next = 0;      // the next index a thread takes
+  size_t finished = 0;  // results handed to finish so far
+  bool stop = false;    // finish failed: take no more files
+  auto worker = [&] {
+    std::unique_lock lock(mu);
+    for (;;) {
+      // Never more than `threads` files ahead: a finished result waiting its
+      // turn holds only its output bytes, but a started one holds an image.
+      cv.wait(lock, [&] { return stop || next >= count || next < finished + threads; });
+      if (stop || next >= count) return;
+      const size_t i = next++;
+      lock.unlock();
+      // A throw here would end the process; it becomes this file's error.
+      Result<SizedFile> r = fail(std::string("internal error"));
+      try {
+        r = size(i);
+      } catch (...) {
+      }
+      lock.lock();
+      done[i].emplace(std::move(r));
+      cv.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  // Joins the threads however the loop below ends, a throwing finish included.
+  struct Joiner {
+    std::vector<std::thread>& pool;
+    std::mutex& mu;
+    std::condition_variable& cv;
+    bool& stop;
+    ~Joiner() {
+      {
+        std::lock_guard lock(mu);
+        stop = true;
+      }
+      cv.notify_all();
+      for (std::thread& t : pool) t.join();
+    }
+  } joiner{pool, mu, cv, stop};
+  for (size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+  for (size_t i = 0; i < count && !stopped(); ++i) {
+    std::optional<Result<SizedFile>> r;
+    {
+      std::unique_lock lock(mu);
+      cv.wait(lock, [&] { return done[i].has_value(); });
+      r = std::move(done[i]);
+      done[i].reset();
+    }
+    finish(i, std::move(*r));
+    {
+      std::lock_guard lock(mu);
+      finished = i + 1;
+    }
+    cv.notify_all();
+  }
+}
+
+}  // namespace tarvo
