@@ -240,10 +240,10 @@ TEST(Compress, QualityJumpOverWindowIsWindowMissed) {
 TEST(Compress, ExactPixelsTryEveryQualityBeforeShrinking) {
   for (OutFormat f : {OutFormat::Jpeg, OutFormat::Webp, OutFormat::Pdf}) {
     Options o = opts(f, std::nullopt, std::nullopt);
-    o.width = 400;
-    o.height = 460;
+    o.width = 600;
+    o.height = 690;
     o.fit = Fit::Exact;
-    Image source = photo(900, 700);
+    Image source = photo(1200, 900);
     Image rgb = materialize(to_rgb8(apply_dimensions(source, o)));
     const size_t lowest = encode_rgb(rgb, f, kLowestQuality)->size();
     const size_t probe = encode_rgb(rgb, f, kProbeQuality)->size();
@@ -255,8 +255,8 @@ TEST(Compress, ExactPixelsTryEveryQualityBeforeShrinking) {
     o.min_kb = 1;
     auto kept = compress_image(source, o);
     ASSERT_TRUE(kept) << kept.error();
-    EXPECT_EQ(kept->width, 400u);
-    EXPECT_EQ(kept->height, 460u);
+    EXPECT_EQ(kept->width, 600u);
+    EXPECT_EQ(kept->height, 690u);
     EXPECT_LT(*kept->quality, kProbeQuality);
     EXPECT_LE(kept->bytes.size(), fits * 1000u);
     EXPECT_TRUE(kept->notes.empty());
@@ -264,14 +264,16 @@ TEST(Compress, ExactPixelsTryEveryQualityBeforeShrinking) {
     ASSERT_TRUE(kept->verdict);
 
     // Below quality 5 at the asked size: shrunk, and the size asked is lost.
-    o.max_kb = static_cast<uint32_t>(lowest / 1000 / 2);
+    o.min_kb.reset();
+    o.max_kb = static_cast<uint32_t>(lowest * 2 / 3 / 1000);
+    ASSERT_GE(*o.max_kb, 1u) << lowest;
     auto shrunk = compress_image(source, o);
     ASSERT_TRUE(shrunk) << shrunk.error();
-    EXPECT_LT(shrunk->width, 400u);
+    EXPECT_LT(shrunk->width, 600u);
     EXPECT_EQ(keys(shrunk->notes), std::vector<std::string>{"row.resized"});
     ASSERT_TRUE(shrunk->warning);
     EXPECT_EQ(*shrunk->warning, msg("row.exactLost", {{"w", shrunk->width}, {"h", shrunk->height},
-                                                      {"askw", 400}, {"askh", 460},
+                                                      {"askw", 600}, {"askh", 690},
                                                       {"kb", *o.max_kb}}));
     EXPECT_FALSE(shrunk->verdict);
     EXPECT_FALSE(shrunk->floor_missed);
