@@ -221,7 +221,7 @@ int check_main(const Words& words, const Registry& registry) {
     if (r.status == CallStatus::Failed) {
       all_pass = false;
       print_json(failure(folder ? "folder" : "file", path, r.error));
-      std::cerr << lossy_utf8(path) << ": " << render_english(r.error) << "\n";
+      std::cerr << lossy_utf8(path) << ": " << sentence(render_english(r.error)) << "\n";
       continue;
     }
     const Json& answer = std::get<Json>(r.reply);

@@ -72,7 +72,7 @@ TEST(CheckCli, MissingFileGivesOneLineAndStatusOne) {
   ASSERT_EQ(r.lines.size(), 1u);
   EXPECT_EQ(r.lines[0]["file"], dir.file("gone.jpg"));
   EXPECT_TRUE(r.lines[0]["error"].is_string());
-  EXPECT_NE(r.err.find("stat failed: No such file or directory"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Stat failed: No such file or directory"), std::string::npos) << r.err;
 }
 
 // Damaged and lying files each fail their own line: an empty GIF once
