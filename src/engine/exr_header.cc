@@ -25,6 +25,10 @@ Status check_exr_header(std::span<const uint8_t> f) {
   // each with its own header, the list ending in an empty one.
   if (f.size() < 8 || std::memcmp(f.data(), "\x76\x2f\x31\x01", 4) != 0) return invalid();
   const bool multipart = (f[5] & 0x10) != 0;
+  // OpenEXR stops reading a name at its length limit and takes the rest of
+  // it as the next field, so a longer name would be read differently there
+  // than here: refuse it.
+  const size_t longest_name = (f[5] & 0x04) != 0 ? 255 : 31;
   size_t at = 8;
   for (int header = 0;; ++header) {
     for (int attributes = 0;; ++attributes) {
@@ -34,10 +38,11 @@ Status check_exr_header(std::span<const uint8_t> f) {
         ++at;
         break;
       }
+      if (*name > longest_name) return invalid();
       at += *name + 1;
       std::optional<size_t> type = name_length(f, at);
       if (!type) return truncated();
-      if (*type == 0) return invalid();
+      if (*type == 0 || *type > longest_name) return invalid();
       at += *type + 1;
       if (f.size() - at < 4) return truncated();
       const int32_t size = static_cast<int32_t>(uint32_t{f[at]} | uint32_t{f[at + 1]} << 8 |

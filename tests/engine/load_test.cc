@@ -469,6 +469,8 @@ TEST(LoadImage, ImageMagickReadsTheFileItselfWhateverItsName) {
 
 // OpenEXR allocates whatever an attribute claims before it reads it: a
 // 40-byte file claiming a 2 GB attribute is refused before the library runs.
+// A name over OpenEXR's 31-byte limit is cut there, and the rest read as a
+// size: the check must not read such a header differently from the library.
 TEST(LoadImage, ExrAttributesMustFitTheFile) {
   TempDir dir;
   std::string head = std::string("\x76\x2f\x31\x01\x02\0\0\0", 8) + std::string("channels\0chlist\0", 16);
@@ -478,6 +480,10 @@ TEST(LoadImage, ExrAttributesMustFitTheFile) {
   EXPECT_EQ(img.error(), msg("engine.decodeFailed", {{"error", "OpenEXR: the file is truncated"}}));
   std::string negative = head + std::string("\0\0\0\x80", 4) + std::string(12, 'x');
   EXPECT_EQ(load_image(dir.write("negative.exr", negative)).error(),
+            msg("engine.decodeFailed", {{"error", "OpenEXR: the header is invalid"}}));
+  std::string long_name = std::string("\x76\x2f\x31\x01\x02\0\0\0", 8) + std::string(40, 'c') +
+                          std::string("\0\x01\0\0\0\0\x70", 7) + std::string(12, 'x');
+  EXPECT_EQ(load_image(dir.write("long-name.exr", long_name)).error(),
             msg("engine.decodeFailed", {{"error", "OpenEXR: the header is invalid"}}));
 }
 
