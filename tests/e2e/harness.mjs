@@ -101,7 +101,8 @@ export async function startDesktop({ setUp } = {}) {
 // Stops every process started here and removes `home`.
 export function stopAll(home) {
   for (const c of children.splice(0)) c.kill('SIGTERM');
-  if (home) rmSync(home, { recursive: true, force: true });
+  // The web processes may still be writing their caches for a moment.
+  if (home) rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
 }
 
 export { start };

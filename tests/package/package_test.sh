@@ -7,7 +7,13 @@
 set -euo pipefail
 deb=$(realpath "$1")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The window's web processes may still be writing their caches for a moment
+# after it is stopped, so removing the tree is retried.
+cleanup() {
+  for _ in $(seq 20); do rm -rf "$work" 2>/dev/null && return; sleep 0.25; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
 
 version=$(dpkg-deb -f "$deb" Version)
@@ -44,20 +50,25 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME=
 "$root/usr/bin/tarvo-cli" rule "JPG, 20 to 50 KB" | grep -q '"maxKb":50' || fail "tarvo-cli rule does not answer"
 
 # The window from the unpacked tree: it must open a window titled Tarvo and
-# keep running.
+# keep running. It runs in its own session so that stopping it also stops the
+# web processes it started, before the display goes away.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  "$1" >"$2/window.log" 2>&1 &
+  setsid "$1" >"$2/window.log" 2>&1 &
   pid=$!
+  stop() {
+    kill -TERM -- "-$pid" 2>/dev/null
+    for _ in $(seq 50); do pgrep -s "$pid" >/dev/null || return 0; sleep 0.1; done
+    kill -KILL -- "-$pid" 2>/dev/null
+  }
   for _ in $(seq 60); do
     if xwininfo -root -tree 2>/dev/null | grep -q "\"Tarvo\""; then
       sleep 1
       kill -0 "$pid" 2>/dev/null || exit 1
-      kill "$pid"; wait "$pid" 2>/dev/null || true
-      exit 0
+      stop; exit 0
     fi
     kill -0 "$pid" 2>/dev/null || exit 1
     sleep 0.5
   done
-  kill "$pid"; exit 1' _ "$root/usr/bin/tarvo" "$work" ||
+  stop; exit 1' _ "$root/usr/bin/tarvo" "$work" ||
   { cat "$work/window.log" >&2; fail "the installed window did not open"; }
 echo "package test: $deb passed"
