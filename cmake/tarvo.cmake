@@ -12,14 +12,12 @@ function(tarvo_embed target symbol file)
   target_sources(${target} PRIVATE "${out}")
 endfunction()
 
-# tarvo_layer(NAME DIR [EXCLUDE files...] DEPS libs...): a static library of
-# every .cc in DIR (tests live under tests/, not here).
+# tarvo_layer(NAME DIR [PUBLIC libs...] [PRIVATE libs...]): a static library
+# of every .cc in DIR (tests live under tests/, not here). PUBLIC: what its
+# headers include; PRIVATE: what only its sources use.
 function(tarvo_layer name dir)
-  cmake_parse_arguments(L "" "" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "PUBLIC;PRIVATE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cc")
-  foreach(x ${L_EXCLUDE})
-    list(REMOVE_ITEM sources "${dir}/${x}")
-  endforeach()
   if(NOT sources)
     # A layer whose sources went missing must stop the build, not link as
     # an empty library whose tests then find nothing to test.
@@ -27,5 +25,5 @@ function(tarvo_layer name dir)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${L_DEPS})
+  target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
 endfunction()

@@ -3,7 +3,7 @@
 #include "app/replace_file.h"
 #include "checks/check.h"
 #include "checks/folder.h"
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

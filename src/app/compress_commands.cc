@@ -14,10 +14,10 @@
 
 #include "app/app_commands.h"
 #include "app/destination.h"
-#include "engine/ordered_batch.h"
 #include "app/rating.h"
+#include "engine/ordered_batch.h"
 #include "engine/process.h"
-#include "engine/records.h"
+#include "records/records.h"
 
 namespace tarvo {
 namespace {

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "app/replace_file.h"
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

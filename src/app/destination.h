@@ -11,8 +11,8 @@
 #include <variant>
 
 #include "app/settings.h"
-#include "engine/records.h"
-#include "engine/result.h"
+#include "records/records.h"
+#include "records/result.h"
 
 namespace tarvo {
 

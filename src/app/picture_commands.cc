@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/pictures.h"
-#include "engine/records.h"
+#include "records/records.h"
 
 namespace tarvo {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/app_commands.h"
-#include "engine/records.h"
+#include "records/records.h"
 
 namespace tarvo {
 

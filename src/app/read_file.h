@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/result.h"
+#include "records/result.h"
 
 namespace tarvo {
 

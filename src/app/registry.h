@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/context.h"
-#include "engine/json_read.h"
-#include "engine/result.h"
+#include "records/json_read.h"
+#include "records/result.h"
 
 namespace tarvo {
 

@@ -3,7 +3,7 @@
 // still in memory.
 #pragma once
 
-#include "engine/result.h"
+#include "records/result.h"
 
 namespace tarvo {
 

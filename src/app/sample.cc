@@ -6,7 +6,7 @@
 #include "app/app_commands.h"
 #include "app/app_dirs.h"
 #include "app/replace_file.h"
-#include "engine/records.h"
+#include "records/records.h"
 
 extern const unsigned char tarvo_sample_jpg[];
 extern const size_t tarvo_sample_jpg_size;

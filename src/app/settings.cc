@@ -14,8 +14,8 @@
 
 #include "app/read_file.h"
 #include "app/replace_file.h"
+#include "records/msg.h"
 #include "rules/unicode_text.h"
-#include "engine/msg.h"
 
 namespace tarvo {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json_read.h"
-#include "engine/result.h"
+#include "records/json_read.h"
+#include "records/result.h"
 
 namespace tarvo {
 

@@ -3,8 +3,8 @@
 #include "app/app_dirs.h"
 #include "app/language.h"
 #include "app/settings.h"
-#include "engine/msg.h"
-#include "engine/records.h"
+#include "records/msg.h"
+#include "records/records.h"
 
 namespace tarvo {
 namespace {

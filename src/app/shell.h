@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/json_read.h"
-#include "engine/result.h"
+#include "records/json_read.h"
+#include "records/result.h"
 
 namespace tarvo {
 

@@ -3,7 +3,7 @@
 #include "app/app_dirs.h"
 #include "app/build_info.h"
 #include "app/updater.h"
-#include "engine/json_read.h"
+#include "records/json_read.h"
 
 namespace tarvo {
 namespace {

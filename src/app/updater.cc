@@ -18,7 +18,7 @@
 
 #include "app/build_info.h"
 #include "app/https_get.h"
-#include "engine/json_read.h"
+#include "records/json_read.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app/minisign.h"
-#include "engine/result.h"
+#include "records/result.h"
 
 namespace tarvo {
 

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "engine/load.h"
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

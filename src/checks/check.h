@@ -12,9 +12,9 @@
 
 #include "engine/compress.h"  // size_counts, shared with the sizing pipeline
 #include "engine/image_format.h"
-#include "engine/json_read.h"
-#include "engine/records.h"
-#include "engine/result.h"
+#include "records/json_read.h"
+#include "records/records.h"
+#include "records/result.h"
 
 namespace tarvo {
 

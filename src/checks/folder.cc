@@ -9,7 +9,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

@@ -11,8 +11,8 @@
 #include "cli/cli.h"
 #include "cli/render.h"
 #include "cli/target_args.h"
-#include "engine/msg.h"
-#include "engine/records.h"
+#include "records/msg.h"
+#include "records/records.h"
 
 namespace tarvo::cli {
 namespace {

@@ -7,7 +7,7 @@
 #include "cli/render.h"
 #include "cli/target_args.h"
 #include "engine/process.h"
-#include "engine/records.h"
+#include "records/records.h"
 
 namespace tarvo::cli {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <map>
 
-#include "engine/json_read.h"
-#include "engine/msg.h"
+#include "records/json_read.h"
+#include "records/msg.h"
 
 extern const unsigned char tarvo_dictionary_json[];
 extern const size_t tarvo_dictionary_json_size;

@@ -4,7 +4,7 @@
 
 #include "cli/cli.h"
 #include "cli/render.h"
-#include "engine/records.h"
+#include "records/records.h"
 
 namespace tarvo::cli {
 namespace {

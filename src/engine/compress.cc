@@ -5,11 +5,11 @@
 #include "engine/dimensions.h"
 #include "engine/jfif.h"
 #include "engine/limits.h"
-#include "engine/msg.h"
 #include "engine/pdf.h"
 #include "engine/quality_search.h"
 #include "engine/signature.h"
 #include "engine/size_search.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace fs = std::filesystem;

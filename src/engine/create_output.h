@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/naming.h"
-#include "engine/result.h"
+#include "records/result.h"
 
 namespace tarvo {
 

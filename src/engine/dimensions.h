@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/image.h"
-#include "engine/records.h"
+#include "records/records.h"
 
 namespace tarvo {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/image.h"
-#include "engine/records.h"
-#include "engine/result.h"
+#include "records/records.h"
+#include "records/result.h"
 
 namespace tarvo {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/msg.h"
 #include "engine/pixel_limit.h"
+#include "records/msg.h"
 
 namespace tarvo::heic {
 

@@ -6,7 +6,7 @@
 
 #include <vips/vips8>
 
-#include "engine/result.h"
+#include "records/result.h"
 
 namespace tarvo {
 

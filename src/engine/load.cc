@@ -15,9 +15,9 @@
 #include "engine/heic.h"
 #include "engine/image_format.h"
 #include "engine/memory_decoders.h"
-#include "engine/msg.h"
 #include "engine/netpbm_header.h"
 #include "engine/pixel_limit.h"
+#include "records/msg.h"
 
 namespace tarvo {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/image.h"
-#include "engine/result.h"
+#include "records/result.h"
 
 namespace tarvo {
 

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "engine/image.h"
-#include "engine/result.h"
+#include "records/result.h"
 
 namespace tarvo {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/records.h"
+#include "records/records.h"
 
 namespace tarvo {
 

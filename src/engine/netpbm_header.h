@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/result.h"
+#include "records/result.h"
 
 namespace tarvo {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/records.h"
-#include "engine/result.h"
+#include "records/records.h"
+#include "records/result.h"
 
 namespace tarvo {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/result.h"
+#include "records/result.h"
 
 namespace tarvo {
 

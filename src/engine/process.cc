@@ -6,8 +6,8 @@
 #include "engine/compress.h"
 #include "engine/create_output.h"
 #include "engine/load.h"
-#include "engine/msg.h"
 #include "engine/naming.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace fs = std::filesystem;

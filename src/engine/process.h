@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/compress.h"
-#include "engine/records.h"
-#include "engine/result.h"
+#include "records/records.h"
+#include "records/result.h"
 
 namespace tarvo {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/jpeg_floor.h"
-#include "engine/msg.h"
 #include "engine/quality_search.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/result.h"
+#include "records/result.h"
 #include "rules/rule.h"
 
 namespace tarvo {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/records.h"
+#include "records/records.h"
 
 namespace tarvo {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/msg.h"
+#include "records/msg.h"
 #include "rules/rule_tokens.h"
 
 namespace tarvo {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/records.h"
+#include "records/records.h"
 #include "rules/rule.h"
 
 namespace tarvo::rule {

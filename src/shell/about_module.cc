@@ -2,7 +2,7 @@
 
 #include "app/build_info.h"
 #include "app/updater.h"
-#include "engine/json_read.h"
+#include "records/json_read.h"
 
 namespace tarvo {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json_read.h"
+#include "records/json_read.h"
 
 namespace tarvo {
 

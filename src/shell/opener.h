@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "engine/result.h"
+#include "records/result.h"
 
 namespace tarvo {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/json_read.h"
+#include "records/json_read.h"
 
 namespace tarvo::test_seams {
 

@@ -8,7 +8,7 @@
 #include "app/replace_file.h"
 #include "app/test_shell.h"
 #include "checks/fixtures.h"
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "app/app_fixture.h"
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

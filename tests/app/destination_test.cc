@@ -2,8 +2,8 @@
 
 #include "app/app_fixture.h"
 #include "app/orvel_macos_bookmarks.h"
+#include "records/msg.h"
 #include "rules/unicode_text.h"
-#include "engine/msg.h"
 
 namespace tarvo {
 namespace {

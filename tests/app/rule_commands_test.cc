@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/test_shell.h"
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

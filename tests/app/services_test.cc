@@ -7,7 +7,7 @@
 #include "app/quick_action.h"
 #include "app/sample.h"
 #include "app/settings.h"
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

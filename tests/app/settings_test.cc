@@ -5,7 +5,7 @@
 #include "app/rating.h"
 
 #include "app/app_fixture.h"
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

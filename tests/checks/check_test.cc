@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "checks/fixtures.h"
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/image.h"
-#include "engine/msg.h"
 #include "engine/temp_dir.h"
+#include "records/msg.h"
 
 namespace tarvo::testing {
 

@@ -6,7 +6,7 @@
 
 #include "checks/fixtures.h"
 #include "cli/run_cli.h"
-#include "engine/json_read.h"
+#include "records/json_read.h"
 
 namespace tarvo {
 namespace {

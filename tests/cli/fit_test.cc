@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <sstream>
 
-#include "engine/json_read.h"
-#include "engine/limits.h"
-#include "engine/msg.h"
 #include "engine/fixtures.h"
+#include "engine/limits.h"
+#include "records/json_read.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

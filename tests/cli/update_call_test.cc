@@ -8,7 +8,7 @@
 #include "app/update_site.h"
 #include "app/updater.h"
 #include "cli/run_cli.h"
-#include "engine/json_read.h"
+#include "records/json_read.h"
 
 namespace tarvo {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "engine/dimensions.h"
 #include "engine/limits.h"
-#include "engine/msg.h"
 #include "engine/size_search.h"
 #include "fixtures.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

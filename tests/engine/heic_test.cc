@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/load.h"
-#include "engine/msg.h"
+#include "records/msg.h"
 #include "temp_dir.h"
 #include "test_images.h"
 

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/msg.h"
 #include "engine/pixel_limit.h"
 #include "fixtures.h"
+#include "records/msg.h"
 #include "temp_dir.h"
 #include "test_images.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/create_output.h"
-#include "engine/msg.h"
 #include "fixtures.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

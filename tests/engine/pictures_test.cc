@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/focus_crop.h"
-#include "engine/msg.h"
+#include "records/msg.h"
 #include "temp_dir.h"
 #include "test_images.h"
 

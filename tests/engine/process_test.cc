@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/msg.h"
 #include "engine/naming.h"
 #include "fixtures.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

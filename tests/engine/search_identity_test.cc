@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/jpeg_floor.h"
-#include "engine/msg.h"
 #include "engine/quality_search.h"
 #include "engine/size_search.h"
 #include "fixtures.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

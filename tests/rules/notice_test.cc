@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 namespace {

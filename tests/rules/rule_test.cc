@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/msg.h"
+#include "records/msg.h"
 
 namespace tarvo {
 

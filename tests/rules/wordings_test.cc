@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/msg.h"
+#include "records/msg.h"
 #include "rules/notice.h"
 #include "rules/rule.h"
 

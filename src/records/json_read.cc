@@ -1,4 +1,4 @@
-#include "engine/json_read.h"
+#include "records/json_read.h"
 
 #include <limits>
 

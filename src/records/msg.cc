@@ -1,4 +1,4 @@
-#include "engine/msg.h"
+#include "records/msg.h"
 
 #include <map>
 
