@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "engine/compress.h"
 #include "engine/load.h"
 #include "records/msg.h"
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/compress.h"  // size_counts, shared with the sizing pipeline
 #include "engine/image_format.h"
 #include "records/json_read.h"
 #include "records/records.h"
@@ -39,7 +38,7 @@ struct Clause {
 struct Report {
   std::string file;  // the path as given, in display form
   bool pass = true;  // every clause passes (also with no clauses)
-  std::string size_counts;  // row.bothCounts
+  std::string size_counts;  // row.bothCounts, worded by size_counts (engine/compress.h)
   uint64_t bytes = 0;
   std::optional<std::string> count_verdict;  // count.*; none without size limits
   std::optional<uint32_t> width;   // none for a PDF

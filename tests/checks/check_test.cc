@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "checks/fixtures.h"
+#include "engine/compress.h"
 #include "records/msg.h"
 
 namespace tarvo {
