@@ -1,5 +1,5 @@
 // The page's files, compiled into the executable Brotli-compressed (the
-// table is generated at build time by cmake/pack_assets.cc).
+// table is generated at build time by tools/pack_assets.cc).
 #pragma once
 
 #include <cstddef>
