@@ -3,50 +3,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
+#include "engine/image_format.h"
 #include "records/msg.h"
+#include "rules/unicode_text.h"
 
 namespace tarvo {
-namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 23> kImageExtensions = {
-    "jpg", "jpeg", "jfif", "png", "webp", "heic", "heif", "bmp", "tif", "tiff", "gif", "ico",
-    "tga", "qoi", "pnm",  "pgm", "ppm",  "pbm",  "dds",  "ff",  "hdr", "exr",  "pdf",
-};
-
-// The extension without its dot, lower-cased in ASCII; empty when the name
-// has none (".jpg" is a hidden file without one) or it is not valid UTF-8.
-std::string lower_extension(const std::string& name) {
-  std::string ext = fs::path(name).extension().string();
-  if (ext.size() < 2) return {};
-  ext.erase(0, 1);
-  if (lossy_utf8(ext) != ext) return {};
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return ext;
-}
-
-bool has_image_extension(const std::string& name) {
-  std::string ext = lower_extension(name);
-  return std::find(kImageExtensions.begin(), kImageExtensions.end(), ext) != kImageExtensions.end();
-}
-
-
-}  // namespace
-
-std::string name_sort_key(const std::string& name) {
-  std::string key;
-  icu::UnicodeString::fromUTF8(lossy_utf8(name)).toLower(icu::Locale::getRoot()).toUTF8String(key);
-  return key;
-}
+std::string name_sort_key(const std::string& name) { return lower_case(lossy_utf8(name)); }
 
 Result<std::vector<std::string>> images_in(const std::string& folder) {
   std::error_code ec;
@@ -62,7 +29,7 @@ Result<std::vector<std::string>> images_in(const std::string& folder) {
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path& p = it->path();
     std::string name = p.filename().string();
-    if (!has_image_extension(name)) continue;
+    if (!has_listed_extension(name)) continue;
     std::error_code st;
     // Follows symbolic links; a dangling link or a loop is not a regular file.
     if (!fs::is_regular_file(p, st)) continue;

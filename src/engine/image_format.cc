@@ -8,16 +8,39 @@ namespace tarvo {
 
 namespace {
 
-std::string lower_extension(std::string_view path) {
-  size_t slash = path.find_last_of('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || dot == 0) return {};
-  std::string ext(name.substr(dot + 1));
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// Every extension Tarvo knows a picture file by: the format the decoders
+// guess from it (none for PDF, which is checked but never decoded), and
+// whether a folder's listing takes files by it. "jpe" and "pam" are only
+// guesses for the decoders; a folder is listed by the extensions the window
+// offers files by, and PDF.
+struct Extension {
+  std::string_view ext;
+  std::optional<ImageFormat> format;
+  bool listed;
+};
+
+constexpr Extension kExtensions[] = {
+    {"jpg", ImageFormat::Jpeg, true},  {"jpeg", ImageFormat::Jpeg, true},
+    {"jfif", ImageFormat::Jpeg, true}, {"jpe", ImageFormat::Jpeg, false},
+    {"png", ImageFormat::Png, true},   {"webp", ImageFormat::Webp, true},
+    {"gif", ImageFormat::Gif, true},   {"bmp", ImageFormat::Bmp, true},
+    {"ico", ImageFormat::Ico, true},   {"tif", ImageFormat::Tiff, true},
+    {"tiff", ImageFormat::Tiff, true}, {"tga", ImageFormat::Tga, true},
+    {"pnm", ImageFormat::Pnm, true},   {"pbm", ImageFormat::Pnm, true},
+    {"pgm", ImageFormat::Pnm, true},   {"ppm", ImageFormat::Pnm, true},
+    {"pam", ImageFormat::Pam, false},  {"dds", ImageFormat::Dds, true},
+    {"ff", ImageFormat::Farbfeld, true}, {"qoi", ImageFormat::Qoi, true},
+    {"hdr", ImageFormat::Hdr, true},   {"exr", ImageFormat::Exr, true},
+    {"heic", ImageFormat::Heif, true}, {"heif", ImageFormat::Heif, true},
+    {"pdf", std::nullopt, true},
+};
+
+const Extension* find_extension(std::string_view path) {
+  std::string ext = file_extension(path);
+  for (const Extension& e : kExtensions) {
+    if (e.ext == ext) return &e;
   }
-  return ext;
+  return nullptr;
 }
 
 bool starts_with(std::span<const uint8_t> head, std::string_view sig, size_t at = 0) {
@@ -36,26 +59,26 @@ bool is_heif_box(std::span<const uint8_t> head) {
 
 }  // namespace
 
-std::optional<ImageFormat> format_from_extension(std::string_view path) {
-  struct Entry {
-    std::string_view ext;
-    ImageFormat format;
-  };
-  static constexpr Entry table[] = {
-      {"jpg", ImageFormat::Jpeg}, {"jpeg", ImageFormat::Jpeg}, {"jfif", ImageFormat::Jpeg},
-      {"jpe", ImageFormat::Jpeg}, {"png", ImageFormat::Png},   {"webp", ImageFormat::Webp},
-      {"gif", ImageFormat::Gif},  {"bmp", ImageFormat::Bmp},   {"ico", ImageFormat::Ico},
-      {"tif", ImageFormat::Tiff}, {"tiff", ImageFormat::Tiff}, {"tga", ImageFormat::Tga},
-      {"pnm", ImageFormat::Pnm},  {"pbm", ImageFormat::Pnm},   {"pgm", ImageFormat::Pnm},
-      {"ppm", ImageFormat::Pnm},  {"pam", ImageFormat::Pam},   {"dds", ImageFormat::Dds},
-      {"ff", ImageFormat::Farbfeld}, {"qoi", ImageFormat::Qoi}, {"hdr", ImageFormat::Hdr},
-      {"exr", ImageFormat::Exr},  {"heic", ImageFormat::Heif}, {"heif", ImageFormat::Heif},
-  };
-  std::string ext = lower_extension(path);
-  for (const Entry& e : table) {
-    if (e.ext == ext) return e.format;
+std::string file_extension(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  std::string ext(name.substr(dot + 1));
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return std::nullopt;
+  return ext;
+}
+
+std::optional<ImageFormat> format_from_extension(std::string_view path) {
+  const Extension* e = find_extension(path);
+  return e ? e->format : std::nullopt;
+}
+
+bool has_listed_extension(std::string_view path) {
+  const Extension* e = find_extension(path);
+  return e && e->listed;
 }
 
 std::optional<ImageFormat> format_from_signature(std::span<const uint8_t> head) {

@@ -18,8 +18,18 @@ enum class ImageFormat {
 // How many leading bytes `format_from_signature` looks at.
 inline constexpr size_t kSignatureBytes = 16;
 
+// The extension of the path's last component, without its dot, lower-cased
+// in ASCII; empty when there is none (".jpg" alone is a hidden name without
+// one). Other bytes are kept as they are.
+std::string file_extension(std::string_view path);
+
 // The format named by the path's extension (ASCII case ignored), or nullopt.
 std::optional<ImageFormat> format_from_extension(std::string_view path);
+
+// Whether a folder's listing takes the file by its extension (ASCII case
+// ignored): jpg, jpeg, jfif, png, webp, heic, heif, bmp, tif, tiff, gif, ico,
+// tga, qoi, pnm, pgm, ppm, pbm, dds, ff, hdr, exr and pdf.
+bool has_listed_extension(std::string_view path);
 
 // The format whose signature the first bytes carry, or nullopt. TGA has no
 // signature and is known only by its extension.

@@ -236,15 +236,7 @@ Result<Image> decode_in_memory(ImageFormat f, const std::vector<uint8_t>& bytes)
 }  // namespace
 
 bool is_heic(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  size_t dot = name.find_last_of('.');
-  // A name that only starts with a dot (".heic") has no extension.
-  if (dot == std::string_view::npos || dot == 0) return false;
-  std::string_view ext = name.substr(dot + 1);
-  if (!g_utf8_validate(ext.data(), static_cast<gssize>(ext.size()), nullptr)) return false;
-  return g_ascii_strcasecmp(std::string(ext).c_str(), "heic") == 0 ||
-         g_ascii_strcasecmp(std::string(ext).c_str(), "heif") == 0;
+  return format_from_extension(path) == ImageFormat::Heif;
 }
 
 Result<Image> load_image(const std::string& path) {

@@ -59,7 +59,10 @@ TEST(ImagesIn, EveryAcceptedExtension) {
                         "tif", "tiff", "gif", "ico", "tga", "qoi", "pnm", "pgm",
                         "ppm", "pbm", "dds", "ff", "hdr", "exr", "pdf"};
   for (const char* e : exts) write_bytes(dir.file(std::string("f.") + e), "x");
-  for (const char* e : {"svg", "avif", "txt", "jpgx", "raw"}) write_bytes(dir.file(std::string("f.") + e), "x");
+  // jpe and pam are known to the decoders' guess, but a folder is not listed by them.
+  for (const char* e : {"svg", "avif", "txt", "jpgx", "raw", "jpe", "pam"}) {
+    write_bytes(dir.file(std::string("f.") + e), "x");
+  }
   Result<std::vector<std::string>> paths = images_in(dir.path());
   ASSERT_TRUE(paths.ok());
   EXPECT_EQ(paths->size(), std::size(exts));
