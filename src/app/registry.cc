@@ -29,6 +29,8 @@ Response to_response(Answer answer) {
   return r;
 }
 
+}  // namespace
+
 Response rejected(CallStatus status, std::string error) {
   Response r;
   r.status = status;
@@ -36,7 +38,14 @@ Response rejected(CallStatus status, std::string error) {
   return r;
 }
 
-}  // namespace
+Response not_found(std::string_view name) {
+  return rejected(CallStatus::NotFound, "command " + std::string(name) + " not found");
+}
+
+Response bad_args(std::string_view name, std::string_view why) {
+  return rejected(CallStatus::BadArguments,
+                  "invalid args for command " + std::string(name) + ": " + std::string(why));
+}
 
 Registry::Registry(Context& ctx, const std::vector<Command>& table)
     : ctx_(ctx), table_(table) {}
@@ -52,13 +61,12 @@ void Registry::dispatch(std::string_view name, const Json& args,
                         std::function<void(Response)> done) const {
   const Command* command = find(name);
   if (!command) {
-    done(rejected(CallStatus::NotFound, "command " + std::string(name) + " not found"));
+    done(not_found(name));
     return;
   }
   Result<Call> call = command->read(args);
   if (!call.ok()) {
-    done(rejected(CallStatus::BadArguments,
-                  "invalid args for command " + std::string(name) + ": " + call.error()));
+    done(bad_args(name, call.error()));
     return;
   }
   if (command->runs == Runs::Inline) {

@@ -57,6 +57,14 @@ struct Response {
   std::string error;
 };
 
+// A call refused with `status` and `error` as its text; for callers that
+// answer calls themselves (the window's own commands) as the registry does.
+Response rejected(CallStatus status, std::string error);
+// NotFound: "command {name} not found".
+Response not_found(std::string_view name);
+// BadArguments: "invalid args for command {name}: {why}".
+Response bad_args(std::string_view name, std::string_view why);
+
 class Registry {
  public:
   Registry(Context& ctx, const std::vector<Command>& table = command_table());

@@ -16,17 +16,6 @@ Response answered(Json value) {
   return r;
 }
 
-Response rejected(CallStatus status, std::string error) {
-  Response r;
-  r.status = status;
-  r.error = std::move(error);
-  return r;
-}
-
-Response bad_args(std::string_view name, const std::string& why) {
-  return rejected(CallStatus::BadArguments, "invalid args for command " + std::string(name) + ": " + why);
-}
-
 Response from_status(const Status& s) {
   return s.ok() ? answered(nullptr) : rejected(CallStatus::Failed, s.error());
 }
@@ -147,7 +136,7 @@ void dispatch_shell_call(Window& w, std::string_view name, const Json& args,
 #ifdef TARVO_TEST_BUILD
   if (test_call(w, name, args, done)) return;
 #endif
-  done(rejected(CallStatus::NotFound, "command " + std::string(name) + " not found"));
+  done(not_found(name));
 }
 
 }  // namespace tarvo
