@@ -59,13 +59,13 @@ Result<Cells> read_cells(const Json& v) {
   return cells;
 }
 
-Result<Call> read_check_file(const Json& args) { return read_path_and_target(args, check_file); }
+Result<Call> check_file_command(const Json& args) { return read_path_and_target(args, check_file); }
 
-Result<Call> read_check_folder(const Json& args) {
+Result<Call> check_folder_command(const Json& args) {
   return read_path_and_target(args, check_folder);
 }
 
-Result<Call> read_save_record(const Json& args) {
+Result<Call> save_record_command(const Json& args) {
   return with_args([](JsonReader& r) {
     std::string path = r.text("path");
     const Json& v = r.value("cells");

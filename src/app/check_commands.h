@@ -8,15 +8,15 @@
 namespace tarvo {
 
 // check_file {path, target}: the Report of one file, or the check's error.
-Result<Call> read_check_file(const Json& args);
+Result<Call> check_file_command(const Json& args);
 
 // check_folder {path, target}: the FolderReport of one folder, or
 // folder.readFailed.
-Result<Call> read_check_folder(const Json& args);
+Result<Call> check_folder_command(const Json& args);
 
 // save_record {path, cells}: writes the CSV of `cells` to `path`, replacing
 // any file there whole; answers null, or record.saveFailed with the cause.
-Result<Call> read_save_record(const Json& args);
+Result<Call> save_record_command(const Json& args);
 
 // Reads a list of lists of strings; the error names what is wrong.
 Result<Cells> read_cells(const Json& v);

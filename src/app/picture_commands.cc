@@ -17,14 +17,14 @@ Answer to_answer(Result<PictureBytes> picture) {
 
 }  // namespace
 
-Result<Call> read_preview_image(const Json& args) {
+Result<Call> preview_image_command(const Json& args) {
   return with_args([](JsonReader& r) {
     std::string path = r.text("path");
     return Call([path](Context&) { return to_answer(preview_jpeg(path, kPreviewLimit)); });
   })(args);
 }
 
-Result<Call> read_compare_image(const Json& args) {
+Result<Call> compare_image_command(const Json& args) {
   return with_args([](JsonReader& r) {
     std::string input = r.text("input");
     std::string output = r.text("output");
@@ -39,7 +39,7 @@ Result<Call> read_compare_image(const Json& args) {
   })(args);
 }
 
-Result<Call> read_signature_preview(const Json& args) {
+Result<Call> signature_preview_command(const Json& args) {
   return with_args([](JsonReader& r) {
     std::string path = r.text("path");
     return Call([path](Context&) { return to_answer(signature_preview_png(path, kComposedLimit)); });

@@ -12,14 +12,14 @@ inline constexpr int kComposedLimit = 440;
 
 // preview_image {path}: the crop dialog's photo as JPEG bytes, at most
 // 900 x 900.
-Result<Call> read_preview_image(const Json& args);
+Result<Call> preview_image_command(const Json& args);
 
 // compare_image {input, output, focus (Focus or null)}: the output beside
 // its source as PNG bytes, 888 pixels wide.
-Result<Call> read_compare_image(const Json& args);
+Result<Call> compare_image_command(const Json& args);
 
 // signature_preview {path}: a signature photo beside its clean-up as PNG
 // bytes, 888 pixels wide.
-Result<Call> read_signature_preview(const Json& args);
+Result<Call> signature_preview_command(const Json& args);
 
 }  // namespace tarvo

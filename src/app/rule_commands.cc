@@ -6,7 +6,7 @@
 
 namespace tarvo {
 
-ArgReader parse_rule_handler() {
+Result<Call> parse_rule_command(const Json& args) {
   return with_args([](JsonReader& r) {
     std::string text = r.text("text");
     return Call([text = std::move(text)](Context&) -> Answer {
@@ -14,10 +14,10 @@ ArgReader parse_rule_handler() {
       if (!rule.ok()) return rule.take_error();
       return Reply{to_json(*rule)};
     });
-  });
+  })(args);
 }
 
-ArgReader parse_notice_handler() {
+Result<Call> parse_notice_command(const Json& args) {
   return with_args([](JsonReader& r) {
     std::string text = r.text("text");
     return Call([text = std::move(text)](Context&) -> Answer {
@@ -27,17 +27,17 @@ ArgReader parse_notice_handler() {
       for (const Slot& s : *slots) out.push_back(to_json(s));
       return Reply{std::move(out)};
     });
-  });
+  })(args);
 }
 
-ArgReader list_presets_handler() {
+Result<Call> list_presets_command(const Json& args) {
   return with_args([](JsonReader&) {
     return Call([](Context&) -> Answer {
       Json out = Json::array();
       for (const Preset& p : presets::all()) out.push_back(to_json(p));
       return Reply{std::move(out)};
     });
-  });
+  })(args);
 }
 
 }  // namespace tarvo

@@ -7,11 +7,11 @@
 namespace tarvo {
 
 // parse_rule {text}: the Rule as JSON; fails with the rule.* descriptor.
-ArgReader parse_rule_handler();
+Result<Call> parse_rule_command(const Json& args);
 // parse_notice {text}: the array of Slots; fails with the first line's
 // error, or an empty text for an empty notice.
-ArgReader parse_notice_handler();
+Result<Call> parse_notice_command(const Json& args);
 // list_presets {}: the array of every Preset in display order.
-ArgReader list_presets_handler();
+Result<Call> list_presets_command(const Json& args);
 
 }  // namespace tarvo
