@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "rules/unicode_text.h"
+
 namespace tarvo {
 namespace {
 
@@ -36,15 +38,8 @@ std::optional<std::vector<uint8_t>> from_base64(std::string_view text) {
 // Splits a minisign file into its lines; a final line break is optional,
 // and a carriage return before a line break is dropped.
 std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
+  std::vector<std::string_view> lines = split_lines(text);
+  if (text.empty() || text.ends_with('\n')) lines.pop_back();
   return lines;
 }
 

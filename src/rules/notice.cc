@@ -503,19 +503,6 @@ size_t read_table(const std::vector<std::string_view>& lines, size_t at, std::ve
   return read_split_table(lines, at, '\t', out);
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (true) {
-    size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
-  return lines;
-}
-
 // Reads the lines outside tables into blocks, one upload each.
 class LineReader {
  public:

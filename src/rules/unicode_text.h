@@ -1,11 +1,13 @@
-// Unicode helpers shared by the rule and notice parsers. Every function takes
-// valid UTF-8 (run outside text through lossy_utf8 first) and is a pure
-// function of its input.
+// Text helpers shared by the rule and notice parsers, and by other readers
+// of text. The Unicode ones take valid UTF-8 (run outside text through
+// lossy_utf8 first); split_lines takes any bytes. All are pure functions of
+// their input.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvo {
 
@@ -29,5 +31,9 @@ char32_t next_char(std::string_view s, size_t& i);
 
 // `s` without White_Space characters at either end.
 std::string_view trim_white_space(std::string_view s);
+
+// The lines of `text`, split at "\n", each without a "\r" before its break;
+// a text ending in a break ends with an empty line, "" is one empty line.
+std::vector<std::string_view> split_lines(std::string_view text);
 
 }  // namespace tarvo
