@@ -16,6 +16,7 @@
 #include "app/app_dirs.h"
 #include "app/test_shell.h"
 #include "engine/image.h"
+#include "support/temp_dir.h"
 
 namespace tarvo {
 
@@ -44,9 +45,6 @@ inline void write_jpeg(const fs::path& p, int w = 96, int h = 64) {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tarvo-app-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
@@ -55,8 +53,6 @@ class AppTest : public ::testing::Test {
 
   void TearDown() override {
     app_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   // The App, built at first use so a test can prepare its settings first.
@@ -93,7 +89,8 @@ class AppTest : public ::testing::Test {
   }
 
   TestShell shell;
-  fs::path root_;
+  TempDir temp_;
+  fs::path root_ = temp_.path();
 
  private:
   std::unique_ptr<App> app_;

@@ -4,9 +4,9 @@
 
 #include "app/app.h"
 #include "app/test_shell.h"
-#include "engine/temp_dir.h"
 #include "engine/test_images.h"
 #include "records/msg.h"
+#include "support/temp_dir.h"
 
 namespace tarvo {
 namespace {

@@ -127,9 +127,8 @@ TEST(SettingsFile, LenientReading) {
       {R"({"language":"fr","uploadSets":[{"outputNames":[1]}]})", Settings{}},
       {R"({"language":7})", Settings{}},
   };
-  char pattern[] = "/tmp/tarvo-settings-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  fs::path folder = pattern;
+  TempDir temp;
+  fs::path folder = temp.path();
   for (const Case& c : cases) {
     write_file(folder / "settings.json", c.text);
     EXPECT_EQ(load_from(folder), c.want) << c.text;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 namespace tarvo::update_test {
 
 namespace fs = std::filesystem;
@@ -44,8 +46,6 @@ inline void must_run(const std::string& line) {
 class LoopbackSite {
  public:
   LoopbackSite() {
-    char pattern[] = "/tmp/tarvo-update-site-XXXXXX";
-    dir_ = mkdtemp(pattern);
     fs::create_directories(root());
     must_run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2"
              " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
@@ -63,8 +63,6 @@ class LoopbackSite {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   fs::path root() const { return dir_ / "site"; }
@@ -130,7 +128,8 @@ class LoopbackSite {
     std::fclose(from_server);
   }
 
-  fs::path dir_;
+  TempDir temp_;
+  fs::path dir_ = temp_.path();
   pid_t pid_ = -1;
   int to_server_ = -1;
   int port_ = 0;

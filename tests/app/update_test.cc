@@ -13,7 +13,7 @@
 #include "app/minisign.h"
 #include "app/update_site.h"
 #include "app/updater.h"
-#include "engine/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace tarvo {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/image.h"
-#include "engine/temp_dir.h"
 #include "records/msg.h"
+#include "support/temp_dir.h"
 
 namespace tarvo::testing {
 

@@ -1,60 +1,40 @@
 // tarvo-cli call reaches the application's own commands, with its folders
 // taken from the XDG variables like the window's.
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
-#include <cstdio>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status = -1;
-  std::string out;
-};
+using tarvo::CliRun;
+using tarvo::run_cli;
+using tarvo::TempDir;
 
 class CliAppCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tarvo-cli-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  // The per-user folders of every run, as shell assignments.
-  std::string env() const {
-    return "XDG_CONFIG_HOME=" + root_.string() + "/config XDG_DATA_HOME=" + root_.string() +
-           "/data XDG_CACHE_HOME=" + root_.string() + "/cache ";
+  // The per-user folders of every run.
+  std::map<std::string, std::string> env() const {
+    return {{"XDG_CONFIG_HOME", (root_ / "config").string()},
+            {"XDG_DATA_HOME", (root_ / "data").string()},
+            {"XDG_CACHE_HOME", (root_ / "cache").string()}};
   }
 
-  // Runs `tarvo-cli call NAME 'ARGS'`; standard error is dropped. A run
-  // that hangs is ended after a minute and fails the test.
-  Ran call(const std::string& name, const std::string& args = "{}") {
-    return shell(env() + "timeout 60 " TARVO_CLI " call " + name + " '" + args + "' 2>/dev/null");
-  }
-
-  // Runs a shell command and collects its standard output.
-  static Ran shell(const std::string& command) {
-    Ran run;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
-    int status = pclose(p);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+  // Runs `tarvo-cli call NAME ARGS`.
+  CliRun call(const std::string& name, const std::string& args = "{}") const {
+    return run_cli({"call", name, args}, "", env());
   }
 
   fs::path config() const { return root_ / "config" / "app.tarvo.Tarvo"; }
@@ -68,7 +48,8 @@ class CliAppCommands : public ::testing::Test {
     return out;
   }
 
-  fs::path root_;
+  TempDir temp_;
+  fs::path root_ = temp_.path();
 };
 
 TEST_F(CliAppCommands, EveryCommandAnswers) {
@@ -100,15 +81,15 @@ TEST_F(CliAppCommands, EveryCommandAnswers) {
        "[]"},
   };
   for (const Case& c : cases) {
-    Ran r = call(c.name, c.args);
+    CliRun r = call(c.name, c.args);
     EXPECT_EQ(r.status, c.status) << c.name << " " << c.args;
     EXPECT_EQ(r.out, std::string(c.out) + "\n") << c.name << " " << c.args;
   }
-  Ran sample = call("stage_sample");
+  CliRun sample = call("stage_sample");
   EXPECT_EQ(sample.status, 0);
   EXPECT_EQ(sample.out, "\"" + (root_ / "cache/app.tarvo.Tarvo/sample/tarvo-sample.jpg").string() + "\"\n");
   // The tool has no folder panel: choosing fails with a plain error.
-  Ran choose = call("choose_output_folder");
+  CliRun choose = call("choose_output_folder");
   EXPECT_EQ(choose.status, 1);
   EXPECT_NE(choose.out.find("folder panel"), std::string::npos) << choose.out;
 }
@@ -133,7 +114,7 @@ TEST_F(CliAppCommands, ASettingsFileThatIsNoFileGivesTheDefaults) {
     fs::create_directories(config());
     c.make(config() / "settings.json");
     EXPECT_EQ(call("list_presets").status, 0);
-    Ran load = call("load_settings");
+    CliRun load = call("load_settings");
     EXPECT_EQ(load.status, 0);
     nlohmann::json answer = nlohmann::json::parse(load.out, nullptr, false);
     ASSERT_TRUE(answer.is_object()) << load.out;
@@ -153,7 +134,7 @@ TEST_F(CliAppCommands, ADamagedSettingsFileIsKeptBesideBeforeASaveReplacesIt) {
       R"({"useSourceFolder":"no","uploadSets":[{"name":"Exam","notice":"Photo: JPG 20-50 KB","outputNames":["photo"]}]})";
   fs::create_directories(config());
   std::ofstream(config() / "settings.json", std::ios::binary) << damaged;
-  Ran saved = call("save_upload_set", R"({"set":{"name":"New","notice":"n","outputNames":[]}})");
+  CliRun saved = call("save_upload_set", R"({"set":{"name":"New","notice":"n","outputNames":[]}})");
   ASSERT_EQ(saved.status, 0);
   EXPECT_EQ(saved.out, R"([{"name":"New","notice":"n","outputNames":[]}])"
                        "\n");
@@ -171,15 +152,19 @@ TEST_F(CliAppCommands, ADamagedSettingsFileIsKeptBesideBeforeASaveReplacesIt) {
 TEST_F(CliAppCommands, ProcessesSavingAtOnceLoseNoSet) {
   constexpr int kProcesses = 4;
   constexpr int kEach = 8;
-  std::string script;
+  std::atomic<int> failed = 0;
+  std::vector<std::thread> processes;
   for (int p = 0; p < kProcesses; ++p) {
-    script += "(for i in $(seq 1 " + std::to_string(kEach) + "); do " + env() + TARVO_CLI +
-              " call save_upload_set \"{\\\"set\\\":{\\\"name\\\":\\\"p" + std::to_string(p) +
-              "-$i\\\",\\\"notice\\\":\\\"n\\\",\\\"outputNames\\\":[]}}\" >/dev/null 2>&1"
-              " || echo failed; done) & ";
+    processes.emplace_back([&, p] {
+      for (int i = 1; i <= kEach; ++i) {
+        std::string set = R"({"set":{"name":"p)" + std::to_string(p) + "-" + std::to_string(i) +
+                          R"(","notice":"n","outputNames":[]}})";
+        if (call("save_upload_set", set).status != 0) ++failed;
+      }
+    });
   }
-  Ran all = shell(script + "wait");
-  EXPECT_EQ(all.out, "") << "some saves failed";
+  for (std::thread& t : processes) t.join();
+  EXPECT_EQ(failed, 0) << "some saves failed";
   nlohmann::json now = nlohmann::json::parse(call("load_settings").out, nullptr, false);
   ASSERT_TRUE(now.is_object());
   EXPECT_EQ(now["uploadSets"].size(), size_t{kProcesses * kEach});

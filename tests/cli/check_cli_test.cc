@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "checks/fixtures.h"
-#include "cli/run_cli.h"
 #include "records/json_read.h"
+#include "support/run_cli.h"
 
 namespace tarvo {
 namespace {
@@ -17,12 +17,12 @@ using testing::write_pdf;
 using testing::write_picture;
 
 // A run of tarvo-cli with its standard output read as JSON lines.
-struct Checked : cli_test::CliRun {
+struct Checked : CliRun {
   std::vector<Json> lines;
 };
 
 Checked run_check(const std::vector<std::string>& words) {
-  Checked c{cli_test::run_cli(words), {}};
+  Checked c{run_cli(words), {}};
   std::istringstream lines(c.out);
   for (std::string line; std::getline(lines, line);) {
     c.lines.push_back(Json::parse(line, nullptr, false));

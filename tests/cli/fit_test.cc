@@ -1,59 +1,37 @@
 // tarvo-cli fit end to end: every file it writes is checked on its own,
 // from the disk, against what its progress line claims.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 
 #include "engine/fixtures.h"
 #include "engine/limits.h"
 #include "records/json_read.h"
 #include "records/msg.h"
+#include "support/run_cli.h"
 
 namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::photo;
-using testing::ScratchDir;
 
-std::string quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-struct CliRun {
+struct FitRun {
   int status = -1;
   std::vector<Json> lines;  // one Progress per line of standard output
   std::string err;
 };
 
-// Runs `tarvo-cli SUBCOMMAND args...`.
-CliRun cli(const std::string& subcommand, const std::vector<std::string>& args, const ScratchDir& dir) {
-  std::string cmd = quote(TARVO_CLI) + " " + subcommand;
-  for (const auto& a : args) cmd += " " + quote(a);
-  const fs::path err = dir / "stderr.txt";
-  cmd += " 2>" + quote(err.string());
-  CliRun r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::istringstream lines(out);
+// Runs `tarvo-cli fit args...`.
+FitRun fit(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"fit"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  CliRun run = run_cli(argv);
+  FitRun r{run.status, {}, run.err};
+  std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) r.lines.push_back(Json::parse(line));
-  auto bytes = testing::read_bytes(err);
-  r.err.assign(bytes.begin(), bytes.end());
-  fs::remove(err);
   return r;
 }
-
-CliRun fit(const std::vector<std::string>& args, const ScratchDir& dir) { return cli("fit", args, dir); }
 
 std::string loader_for(const std::string& format) {
   if (format == "jpeg") return "jpegload";
@@ -93,16 +71,15 @@ void check_written(const Json& progress, const std::string& format,
 }
 
 TEST(FitCli, RangeInEveryFormat) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path input = dir / "photo.jpg";
   photo(900, 600).write_to_file(input.c_str());
   for (std::string format : {"jpeg", "webp", "pdf", "png", "bmp", "tiff"}) {
     const bool lossless = format == "png" || format == "bmp" || format == "tiff";
     const uint32_t max = lossless ? 300 : 50;
     const uint32_t min = lossless ? 100 : 20;
-    CliRun r = fit({"--max", std::to_string(max), "--min", std::to_string(min), "--format", format,
-                 "--out", (dir / "out").string(), input.string()},
-                dir);
+    FitRun r = fit({"--max", std::to_string(max), "--min", std::to_string(min), "--format", format,
+                 "--out", (dir / "out").string(), input.string()});
     ASSERT_EQ(r.status, 0) << format << " " << r.err;
     ASSERT_EQ(r.lines.size(), 1u);
     check_written(r.lines[0], format, max, min);
@@ -111,14 +88,13 @@ TEST(FitCli, RangeInEveryFormat) {
 }
 
 TEST(FitCli, DimensionsNamesAndTwoInputs) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path a = dir / "a.png";
   const fs::path b = dir / "b.jpg";
   photo(400, 300).write_to_file(a.c_str());
   photo(300, 400, 2).write_to_file(b.c_str());
-  CliRun r = fit({"--width", "200", "--height", "200", "--fit", "exact", "--max", "30", "--dpi",
-               "300", "--name", "id photo", a.string(), b.string()},
-              dir);
+  FitRun r = fit({"--width", "200", "--height", "200", "--fit", "exact", "--max", "30", "--dpi",
+               "300", "--name", "id photo", a.string(), b.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.lines.size(), 2u);
   for (const Json& line : r.lines) {
@@ -136,10 +112,10 @@ TEST(FitCli, DimensionsNamesAndTwoInputs) {
 }
 
 TEST(FitCli, ConvertOnlyKeepsPixels) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path input = dir / "p.jpg";
   photo(123, 45).write_to_file(input.c_str());
-  CliRun r = fit({"--convert-only", "--format", "png", "--max", "1", "--width", "10", input.string()}, dir);
+  FitRun r = fit({"--convert-only", "--format", "png", "--max", "1", "--width", "10", input.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   check_written(r.lines[0], "png", std::nullopt, std::nullopt);
   EXPECT_EQ(r.lines[0]["result"]["width"], 123);
@@ -148,10 +124,10 @@ TEST(FitCli, ConvertOnlyKeepsPixels) {
 
 // A file that fails must not hide the others, and the exit status must say so.
 TEST(FitCli, FailedFileExitsOne) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path good = dir / "good.jpg";
   photo(200, 150).write_to_file(good.c_str());
-  CliRun r = fit({"--max", "0", (dir / "missing.jpg").string(), good.string()}, dir);
+  FitRun r = fit({"--max", "0", (dir / "missing.jpg").string(), good.string()});
   EXPECT_EQ(r.status, 1);
   ASSERT_EQ(r.lines.size(), 2u);
   EXPECT_TRUE(r.lines[0]["result"].is_null());
@@ -160,28 +136,28 @@ TEST(FitCli, FailedFileExitsOne) {
   EXPECT_NE(r.err.find("Could not reach the target of 0 KB"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir / "good-tarvo.jpg"));
 
-  CliRun ok = fit({good.string()}, dir);
+  FitRun ok = fit({good.string()});
   EXPECT_EQ(ok.status, 0);
 }
 
 // Limits come from the form's wording or a preset, and options typed on the
 // command line win over them. A build without the rule commands fails here.
 TEST(FitCli, RuleAndPresetWithOverrides) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path input = dir / "p.jpg";
   photo(700, 500).write_to_file(input.c_str());
-  CliRun rule = fit({"--rule", "JPG, 20 to 50 KB", "--format", "webp", input.string()}, dir);
+  FitRun rule = fit({"--rule", "JPG, 20 to 50 KB", "--format", "webp", input.string()});
   ASSERT_EQ(rule.status, 0) << rule.err;
   check_written(rule.lines[0], "webp", 50, 20);
   EXPECT_FALSE(rule.lines[0]["result"]["verdict"].is_null());
 
-  CliRun preset = fit({"--preset", "ssc-form", "--max", "40", input.string()}, dir);
+  FitRun preset = fit({"--preset", "ssc-form", "--max", "40", input.string()});
   ASSERT_EQ(preset.status, 0) << preset.err;
   check_written(preset.lines[0], "jpeg", 40, 20);
 
   // A rule or preset that gives no target is a wrong command line, as in check.
-  EXPECT_EQ(fit({"--preset", "no-such-preset", input.string()}, dir).status, 2);
-  CliRun nothing = fit({"--rule", "hello", input.string()}, dir);
+  EXPECT_EQ(fit({"--preset", "no-such-preset", input.string()}).status, 2);
+  FitRun nothing = fit({"--rule", "hello", input.string()});
   EXPECT_EQ(nothing.status, 2);
   EXPECT_NE(nothing.err.find("--rule: No size, dimensions or format found"), std::string::npos)
       << nothing.err;
@@ -203,7 +179,7 @@ TEST(FitCli, RuleWrittenIsRuleChecked) {
       {"35 mm x 45 mm, JPG max 50 KB", {"--dpi", "300"}, 413, 531, 300},
       {"JPG, 20 to 50 KB", {}, 700, 500, 0},
   };
-  ScratchDir dir;
+  TempDir dir;
   const fs::path input = dir / "landscape.jpg";
   photo(700, 500).write_to_file(input.c_str());
   for (const Case& c : cases) {
@@ -211,7 +187,7 @@ TEST(FitCli, RuleWrittenIsRuleChecked) {
     args.insert(args.end(), c.more.begin(), c.more.end());
     std::vector<std::string> fit_args = args;
     fit_args.insert(fit_args.end(), {"--out", (dir / "out").string(), input.string()});
-    CliRun r = fit(fit_args, dir);
+    FitRun r = fit(fit_args);
     ASSERT_EQ(r.status, 0) << c.rule << ": " << r.err;
     const Json& o = r.lines.at(0)["result"];
     EXPECT_EQ(o["width"], c.width) << c.rule;
@@ -225,9 +201,10 @@ TEST(FitCli, RuleWrittenIsRuleChecked) {
       EXPECT_EQ(bytes[13], 1) << c.rule;
       EXPECT_EQ(bytes[14] * 256 + bytes[15], c.dpi) << c.rule;
     }
-    std::vector<std::string> check_args = args;
+    std::vector<std::string> check_args = {"check"};
+    check_args.insert(check_args.end(), args.begin(), args.end());
     check_args.push_back(out);
-    CliRun checked = cli("check", check_args, dir);
+    CliRun checked = run_cli(check_args);
     EXPECT_EQ(checked.status, 0) << c.rule << ": " << checked.err;
   }
 }
@@ -246,13 +223,13 @@ TEST(FitCli, EnglishLineReadsAsSentences) {
       {{"--min", "1999", "--max", "2000"},
        {"(1,500x1,000, quality ", "). This range is too narrow", "per KB. Size: ", " Warning: "}},
   };
-  ScratchDir dir;
+  TempDir dir;
   const fs::path input = dir / "p.jpg";
   photo(1500, 1000).write_to_file(input.c_str());
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--out", (dir / "out").string(), input.string()});
-    CliRun r = fit(args, dir);
+    FitRun r = fit(args);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string line = r.err.substr(0, r.err.find('\n'));
     size_t at = 0;
@@ -267,7 +244,7 @@ TEST(FitCli, EnglishLineReadsAsSentences) {
 }
 
 TEST(FitCli, MisuseExitsTwo) {
-  ScratchDir dir;
+  TempDir dir;
   for (const auto& args : std::vector<std::vector<std::string>>{
            {},
            {"--max", "ten", "x.jpg"},
@@ -276,7 +253,7 @@ TEST(FitCli, MisuseExitsTwo) {
            {"--bogus", "x.jpg"},
            {"--max"},
        }) {
-    EXPECT_EQ(fit(args, dir).status, 2) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(fit(args).status, 2) << (args.empty() ? "" : args[0]);
   }
 }
 

@@ -1,14 +1,13 @@
 // tarvo-cli call answers picture commands with the raw bytes, on stdout or
 // in the file named by --out.
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include <gtest/gtest.h>
 
-#include "engine/temp_dir.h"
 #include "engine/test_images.h"
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
 
 namespace tarvo {
 namespace {
@@ -22,11 +21,13 @@ TEST(CliPictureCall, WritesDecodableBytesToStdoutAndOut) {
   TempDir dir;
   std::string photo = dir.file("photo.jpg");
   quadrants(1600, 1200).jpegsave(photo.c_str());
-  std::string args = "'{\"path\":\"" + photo + "\"}'";
+  std::string args = R"({"path":")" + photo + R"("})";
   std::string to_file = dir.file("file.jpg");
-  std::string to_stdout = dir.file("stdout.jpg");
-  ASSERT_EQ(std::system((std::string(TARVO_CLI) + " call preview_image " + args + " --out '" + to_file + "'").c_str()), 0);
-  ASSERT_EQ(std::system((std::string(TARVO_CLI) + " call preview_image " + args + " > '" + to_stdout + "'").c_str()), 0);
+  CliRun into_file = run_cli({"call", "preview_image", args, "--out", to_file});
+  ASSERT_EQ(into_file.status, 0) << into_file.err;
+  CliRun onto_stdout = run_cli({"call", "preview_image", args});
+  ASSERT_EQ(onto_stdout.status, 0) << onto_stdout.err;
+  std::string to_stdout = dir.write("stdout.jpg", onto_stdout.out);
   for (const std::string& path : {to_file, to_stdout}) {
     std::string bytes = slurp(path);
     Image img = Image::new_from_buffer(bytes.data(), bytes.size(), "");

@@ -13,14 +13,13 @@ namespace tarvo {
 namespace {
 
 using testing::entries;
-using testing::ScratchDir;
 
 // A batch killed while an output is being written once left hidden
 // ".tarvo-*.part" files of many megabytes that nothing removed. The child
 // here is stopped by the file-size limit in the middle of writing (SIGXFSZ
 // kills it as abruptly as SIGKILL): the folder must stay empty.
 TEST(CreateOutput, AProcessKilledMidWriteLeavesNothing) {
-  ScratchDir dir;
+  TempDir dir;
   NameSeries names = default_names("/a/photo.png", dir.path(), OutFormat::Jpeg);
   const std::vector<uint8_t> bytes(4 << 20, 0xab);
   pid_t child = ::fork();
@@ -40,7 +39,7 @@ TEST(CreateOutput, AProcessKilledMidWriteLeavesNothing) {
 
 // The output appears whole under its name and the folder holds nothing else.
 TEST(CreateOutput, WritesTheWholeFileAndNothingElse) {
-  ScratchDir dir;
+  TempDir dir;
   NameSeries names = default_names("/a/photo.png", dir.path(), OutFormat::Jpeg);
   const std::vector<uint8_t> bytes(300000, 0x5c);
   Result<std::filesystem::path> first = create_output(names, 1, bytes);

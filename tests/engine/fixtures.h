@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/image.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace tarvo::testing {
 
@@ -28,13 +28,6 @@ inline Image photo(int w, int h, int seed = 1) {
   return materialize(rgb.cast(VIPS_FORMAT_UCHAR).copy(
       Image::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
 }
-
-// A TempDir that answers paths as std::filesystem::path.
-class ScratchDir : public TempDir {
- public:
-  std::filesystem::path path() const { return TempDir::path(); }
-  std::filesystem::path operator/(const std::string& name) const { return file(name); }
-};
 
 inline std::vector<uint8_t> read_bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

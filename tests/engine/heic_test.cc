@@ -6,7 +6,7 @@
 
 #include "engine/load.h"
 #include "records/msg.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_images.h"
 
 namespace tarvo {

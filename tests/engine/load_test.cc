@@ -15,7 +15,7 @@
 #include "engine/pixel_limit.h"
 #include "fixtures.h"
 #include "records/msg.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_images.h"
 
 namespace tarvo {

@@ -12,7 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::entries;
 using testing::read_bytes;
-using testing::ScratchDir;
 using testing::write_text;
 
 const std::vector<uint8_t> kBytes = {'n', 'e', 'w'};
@@ -40,7 +39,7 @@ TEST(OutputPath, DefaultNames) {
 
 // Existing files must never be chosen: numbering starts at 2 and skips taken names.
 TEST(FreeOutputPath, NumbersPastTakenNames) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path input = "/a/photo.png";
   EXPECT_EQ(free_output_path(input, dir.path(), OutFormat::Jpeg), dir / "photo-tarvo.jpg");
   write_text(dir / "photo-tarvo.jpg", "x");
@@ -79,7 +78,7 @@ TEST(SafeName, ReplacesTrimsAndCuts) {
 }
 
 TEST(FreeNamedPath, NumbersAndNeverAnswersTheInput) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string safe = *safe_name("  Form 7: photo/id .");
   EXPECT_EQ(free_named_path("/a/x.jpg", dir.path(), safe, OutFormat::Pdf), dir / "Form 7- photo-id.pdf");
   write_text(dir / "Form 7- photo-id.pdf", "x");
@@ -94,7 +93,7 @@ TEST(FreeNamedPath, NumbersAndNeverAnswersTheInput) {
 // The name found free may be taken by someone else before the write; the
 // write must then move on, never replacing the other file.
 TEST(CreateOutput, NameTakenAfterTheSearchIsNotReplaced) {
-  ScratchDir dir;
+  TempDir dir;
   NameSeries names = default_names("/a/photo.png", dir.path(), OutFormat::Jpeg);
   std::optional<int> n = first_free_number(names);
   ASSERT_EQ(n, 1);
@@ -110,7 +109,7 @@ TEST(CreateOutput, NameTakenAfterTheSearchIsNotReplaced) {
 // With every name taken the file must fail clearly instead of replacing one,
 // and leave no temporary file behind.
 TEST(CreateOutput, AllNamesTakenFailsWithoutReplacing) {
-  ScratchDir dir;
+  TempDir dir;
   NameSeries names = named_names("/a/x.jpg", dir.path(), "slot", OutFormat::Png);
   for (int n = 1; n <= kLastOutputNumber; ++n) write_text(names.at(n), "old");
   EXPECT_EQ(first_free_number(names), std::nullopt);
@@ -126,7 +125,7 @@ TEST(CreateOutput, AllNamesTakenFailsWithoutReplacing) {
 
 // A named output whose path is the input's must not replace the input.
 TEST(CreateOutput, NamedOutputNeverReplacesTheInput) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path input = dir / "me.jpg";
   write_text(input, "original");
   NameSeries names = named_names(input, std::nullopt, "me", OutFormat::Jpeg);
@@ -138,7 +137,7 @@ TEST(CreateOutput, NamedOutputNeverReplacesTheInput) {
 
 // A write that fails must leave no partial or temporary file.
 TEST(CreateOutput, FailedWriteLeavesNothing) {
-  ScratchDir dir;
+  TempDir dir;
   NameSeries into_missing = named_names("/a/x.jpg", dir.path(), "no-such-folder/x", OutFormat::Jpeg);
   Result<fs::path> written = create_output(into_missing, 1, kBytes);
   ASSERT_FALSE(written);

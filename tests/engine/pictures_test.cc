@@ -4,7 +4,7 @@
 
 #include "engine/focus_crop.h"
 #include "records/msg.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_images.h"
 
 namespace tarvo {

@@ -12,7 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::entries;
 using testing::photo;
-using testing::ScratchDir;
 
 std::string key_of(const std::string& d) {
   auto m = parse_msg(d);
@@ -21,7 +20,7 @@ std::string key_of(const std::string& d) {
 
 // A picture whose red channel is its column's position, so the kept
 // columns can be read off the output: red = x * 255 / (W - 1).
-fs::path columns_png(const ScratchDir& dir, int W, int H) {
+fs::path columns_png(const TempDir& dir, int W, int H) {
   ensure_vips();
   Image x = Image::xyz(W, H)[0] * (255.0 / (W - 1));
   Image rgb = Image::bandjoin({x, x * 0 + 128, x * 0 + 64}).cast(VIPS_FORMAT_UCHAR);
@@ -32,7 +31,7 @@ fs::path columns_png(const ScratchDir& dir, int W, int H) {
 
 // The exact frame must keep the middle columns, or the ones the focus asks for.
 TEST(ProcessFile, ExactFrameKeepsTheRightColumns) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path input = columns_png(dir, 1000, 500);
   struct Case {
     std::optional<Focus> focus;
@@ -59,7 +58,7 @@ TEST(ProcessFile, ExactFrameKeepsTheRightColumns) {
 }
 
 TEST(ProcessFile, WithinShrinksAndWritesBesideTheInput) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path input = dir / "big.jpg";
   photo(800, 600).write_to_file(input.c_str());
   Options o;
@@ -78,7 +77,7 @@ TEST(ProcessFile, WithinShrinksAndWritesBesideTheInput) {
 }
 
 TEST(ProcessFile, NamedOutputInAFolderItCreates) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path input = dir / "in.png";
   photo(100, 80).write_to_file(input.c_str());
   Options o;
@@ -102,7 +101,7 @@ TEST(ProcessFile, NamedOutputInAFolderItCreates) {
 // characters (300 bytes), or a long input name, must still be written, cut
 // at a character boundary so that the numbered names fit as well.
 TEST(ProcessFile, LongNamesAreCutToFit) {
-  ScratchDir dir;
+  TempDir dir;
   std::string devanagari;
   for (int i = 0; i < 100; ++i) devanagari += "\u0915";  // क, 3 bytes
   const fs::path long_input = dir / (std::string(250, 'p') + ".png");
@@ -115,7 +114,7 @@ TEST(ProcessFile, LongNamesAreCutToFit) {
     Options o;
     o.output_name = c.name;
     for (const std::string& tail : {c.tail, c.tail.substr(0, c.tail.size() - 4) + "-2.jpg"}) {
-      Result<Outcome> r = process_file(long_input, dir.path().string(), o);
+      Result<Outcome> r = process_file(long_input, dir.path(), o);
       ASSERT_TRUE(r) << r.error();
       const std::string name = fs::path(r->output).filename().string();
       EXPECT_LE(name.size(), 255u) << name;
@@ -129,13 +128,13 @@ TEST(ProcessFile, LongNamesAreCutToFit) {
 }
 
 TEST(ProcessFile, ErrorsNameTheStep) {
-  ScratchDir dir;
+  TempDir dir;
   Options o;
   Result<Outcome> missing = process_file((dir / "none.jpg").string(), std::nullopt, o);
   ASSERT_FALSE(missing);
   EXPECT_EQ(key_of(missing.error()), "engine.statFailed");
   // A folder given as input is an unreadable input, not a failed stat.
-  Result<Outcome> folder = process_file(dir.path().string(), std::nullopt, o);
+  Result<Outcome> folder = process_file(dir.path(), std::nullopt, o);
   ASSERT_FALSE(folder);
   EXPECT_EQ(key_of(folder.error()), "engine.openFailed");
 

@@ -1,5 +1,5 @@
 // A fresh folder for one test's files, removed with everything in it when
-// the test ends.
+// the test ends. The one way tests make a temporary folder.
 #pragma once
 
 #include <cstdlib>
@@ -13,7 +13,8 @@ class TempDir {
  public:
   TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-test-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
+    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();  // no folder: nothing to test in
+    path_ = tmpl;
   }
   ~TempDir() {
     std::error_code ec;
@@ -24,6 +25,7 @@ class TempDir {
 
   std::string path() const { return path_.string(); }
   std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
   // Writes `bytes` to `name` in the folder and answers its path.
   std::string write(const std::string& name, const std::string& bytes) const {
