@@ -5,12 +5,12 @@
 #include "app/app_commands.h"
 #include "app/app_dirs.h"
 #include "app/destination.h"
-#include "app/orvel_macos_bookmarks.h"
+#include "app/folder_access.h"
 
 namespace tarvo {
 
 Result<std::string> adopt_output_folder(Context& ctx, const std::string& path) {
-  namespace bm = orvel_macos_bookmarks;
+  namespace bm = folder_access;
   Result<std::filesystem::path> folder = config_dir();
   if (!folder) return folder.take_error();
   SettingsLock lock;

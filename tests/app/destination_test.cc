@@ -1,7 +1,7 @@
 #include "app/destination.h"
 
 #include "app/app_fixture.h"
-#include "app/orvel_macos_bookmarks.h"
+#include "app/folder_access.h"
 #include "records/msg.h"
 #include "rules/unicode_text.h"
 
@@ -126,7 +126,7 @@ TEST(OutputGrant, ThrowingHolderBreaksTheLock) {
 }
 
 TEST(Bookmarks, Base64) {
-  namespace bm = orvel_macos_bookmarks;
+  namespace bm = folder_access;
   auto decode = [](std::string_view text) { return bm::Bookmark::from_base64(text); };
   struct Case {
     const char* text;

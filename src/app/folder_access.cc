@@ -1,9 +1,10 @@
-// The bookmark library off macOS: base64 works, bookmarks do not exist.
-#include "app/orvel_macos_bookmarks.h"
+// Folder access on Linux: bookmarks do not exist; their base64 form still
+// reads and writes, so a stored one survives.
+#include "app/folder_access.h"
 
 #include "rules/unicode_text.h"
 
-namespace orvel_macos_bookmarks {
+namespace tarvo::folder_access {
 namespace {
 
 constexpr std::string_view kAlphabet =
@@ -55,7 +56,7 @@ std::string Bookmark::to_base64() const {
 
 std::variant<Bookmark, Error> Bookmark::from_base64(std::string_view text) {
   const Error unreadable{Error::Case::Unreadable, {}};
-  std::string trimmed = std::string(tarvo::trim_white_space(text));
+  std::string trimmed = std::string(trim_white_space(text));
   if (trimmed.size() % 4 != 0) return unreadable;
   std::vector<uint8_t> bytes;
   bytes.reserve(trimmed.size() / 4 * 3);
@@ -78,4 +79,4 @@ std::variant<Bookmark, Error> Bookmark::from_base64(std::string_view text) {
   return Bookmark(std::move(bytes));
 }
 
-}  // namespace orvel_macos_bookmarks
+}  // namespace tarvo::folder_access

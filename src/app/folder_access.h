@@ -1,8 +1,10 @@
-// Security-scoped folder bookmarks: how a sandboxed macOS build keeps the
-// user's grant to write into a folder across launches. Other systems have no
-// such thing: there `capture` and `resolve` answer Unsupported, and the
+// Folder access that outlives a launch: the seam where a system that grants
+// folder access per folder (a sandboxed macOS build, through security-scoped
+// bookmarks) keeps the user's grant to write into the output folder. Linux
+// has no such grant: here `capture` and `resolve` answer Unsupported, and the
 // grant comes from the saved folder path instead (destination.h). The base64
-// form is the same everywhere, so a settings file can move between systems.
+// form of a bookmark (settings' `outDirBookmark`) is the same everywhere, so
+// a settings file can move between systems.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-namespace orvel_macos_bookmarks {
+namespace tarvo::folder_access {
 
 struct Error {
   enum class Case { CaptureFailed, ResolveFailed, Moved, Refused, Unreadable, Unsupported };
@@ -51,4 +53,4 @@ class Bookmark {
   std::vector<uint8_t> bytes_;
 };
 
-}  // namespace orvel_macos_bookmarks
+}  // namespace tarvo::folder_access
