@@ -41,42 +41,59 @@ struct Focus {
   bool operator==(const Focus&) const = default;
 };
 
-// The options of one sizing job.
+// The options of one sizing job. Sizes are in KB; how a KB is counted (1000
+// or 1024 bytes) is the sizing pipeline's choice (see byte_limits).
 struct Options {
-  std::optional<uint32_t> max_kb;
-  std::optional<uint32_t> min_kb;
-  std::optional<uint32_t> width;
-  std::optional<uint32_t> height;
-  Fit fit = Fit::Within;
+  std::optional<uint32_t> max_kb;  // upper size limit in KB; none: no size search
+  std::optional<uint32_t> min_kb;  // lower size limit in KB; used only with max_kb
+  std::optional<uint32_t> width;   // target width in pixels; none: any width
+  std::optional<uint32_t> height;  // target height in pixels; none: any height
+  Fit fit = Fit::Within;           // how width and height apply
   OutFormat format = OutFormat::Jpeg;
+  // Change the format only: no resizing, size search, minimum check or
+  // signature clean-up.
   bool convert_only = false;
+  // The output's wanted base name, without extension; made safe and
+  // numbered when taken. None: named after the input.
   std::optional<std::string> output_name;
-  std::optional<Focus> focus;
+  std::optional<Focus> focus;  // where an exact frame sits; none: the centre
+  // Resolution recorded in the output, in dots per inch: a JPEG's JFIF
+  // density, a PDF's page scale. The pixels do not change.
   std::optional<uint32_t> dpi;
-  bool signature = false;
+  bool signature = false;  // clean up a photographed signature first
 };
 
-// The result of one sized file.
+// The result of one sized file. Messages are descriptors (see msg.h).
 struct Outcome {
-  std::string input;
-  std::string output;
-  uint64_t in_bytes = 0;
-  uint64_t out_bytes = 0;
+  std::string input;   // the input path as given, in display form
+  std::string output;  // the path written, in display form
+  uint64_t in_bytes = 0;   // the input file's size in bytes
+  uint64_t out_bytes = 0;  // bytes written
+  // The encoder quality of a lossy output (JPEG, WebP, the JPEG in a PDF);
+  // none for PNG, BMP and TIFF.
   std::optional<uint8_t> quality;
-  uint32_t width = 0;
-  uint32_t height = 0;
-  std::vector<std::string> notes;
-  std::string size_counts;
+  uint32_t width = 0;   // of the written image, in pixels
+  uint32_t height = 0;  // of the written image, in pixels
+  std::vector<std::string> notes;  // what was done to the image, in order
+  std::string size_counts;         // row.bothCounts: the output's KB under both counts
+  // What the user should look at although a file was written:
+  // row.belowMinimum or row.windowMissed when both limits were given and the
+  // output stayed under the minimum; row.exactLost when exact pixels were
+  // asked and the size search had to shrink below them. Never set together
+  // with verdict, nor in convert-only mode.
   std::optional<std::string> warning;
+  // row.withinRange: both limits were given and the output meets them.
   std::optional<std::string> verdict;
+  // Both limits were given and the output is under the minimum counted at
+  // 1024 bytes per KB, so the file may be refused by the form.
   bool floor_missed = false;
 };
 
 // The report of one file of a batch: exactly one of result and error is set.
 struct Progress {
-  uint64_t index = 0;
-  uint64_t total = 0;
-  std::string file;
+  uint64_t index = 0;  // the file's place in the batch, from 0
+  uint64_t total = 0;  // files in the batch
+  std::string file;    // the input path exactly as sent
   std::optional<Outcome> result;
   std::optional<std::string> error;
 };
