@@ -325,7 +325,7 @@ void Window::serve_call(WebKitURISchemeRequest* request, const std::string& name
   std::string body = read_body(request);
   Json args = Json::parse(body.empty() ? "{}" : body, nullptr, false);
   if (args.is_discarded()) {
-    respond_text(request, 400, "invalid args for command " + name + ": not JSON");
+    respond_text(request, 400, bad_args(name, "not JSON").error);
     return;
   }
   // The answer may come from a worker thread; it reaches the page through
