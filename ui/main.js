@@ -7,9 +7,9 @@ import { invoke } from './native.js';
 import { applyStatic, setUpMenu, repaintMenu } from './lang-view.js';
 import { setUpAsk, repaintAsk, fillPresets, applyPreset, applyConvertOnly } from './ask.js';
 import {
-  setUpBatch, rebuildTable, repaintBatch, repaintCounts, takeQuickAction,
-  listenProgress, listenQuickAction, listenDragDrop,
+  setUpBatch, rebuildTable, repaintBatch, repaintCounts, takeQuickAction, listenProgress, listenQuickAction,
 } from './batch.js';
+import { setUpDropZone, paintZone, listenDragDrop } from './drop-zone.js';
 import { setUpDestination, refreshDestination, repaintDestination, saveSettings } from './destination.js';
 import { setUpUploadSet, fillSets, paintSet } from './upload-set.js';
 import { setUpChecks, repaintChecks } from './checks.js';
@@ -28,6 +28,7 @@ function repaint() {
   repaintDestination();
   repaintChecks();
   repaintCounts();
+  paintZone();
   for (const area of Object.values(areas)) area.paint();
   paintSet();
   repaintDialogs();
@@ -79,6 +80,7 @@ lang.onChange(repaint);
 setUpMenu(chooseLanguage);
 setUpAsk();
 setUpBatch();
+setUpDropZone();
 setUpDestination();
 setUpUploadSet();
 setUpChecks();

@@ -2,14 +2,13 @@
 // limits, name and file; and the saved sets.
 import { $, el, show, status, errorStatus, areas, reveal } from './dom.js';
 import { lang } from './i18n.js';
-import { state } from './state.js';
+import { state, subscribe, changed } from './state.js';
 import { invoke, openDialog, imageFilter, dialogTexts } from './native.js';
 import { baseName, isImagePath, wholeKb } from './files.js';
 import { slotExtension, slotFormat, slotOptions, slotPixels, slotTarget, slotWantsDpi, ruleSummary } from './sizing.js';
 import { blockingNote, outDir } from './destination.js';
 import { openCrop, askConfirm } from './dialogs.js';
-import { outcomeStatus, outcomeNotes, outcomeActions } from './batch.js';
-import { repaintDpiRow } from './ask.js';
+import { outcomeStatus, outcomeNotes, outcomeActions } from './outcome.js';
 import { armMoment } from './review.js';
 
 // ---- Opening and closing ----
@@ -28,7 +27,7 @@ export function openSet(notice, slots, names = []) {
     })),
   };
   show($('set-section'), true);
-  repaintDpiRow();
+  changed('set');
   if (state.dpi == null && state.set.slots.some((s) => slotWantsDpi(s.rule))) {
     areas.setNote.set({ key: 'set.needsDpi' }, 'hint');
   } else {
@@ -43,7 +42,7 @@ function closeSet() {
   show($('set-section'), false);
   areas.ruleNote.clear();
   areas.setNote.clear();
-  repaintDpiRow();
+  changed('set');
   refreshSetGo();
 }
 
@@ -316,4 +315,10 @@ export function setUpUploadSet() {
   $('sets-delete').addEventListener('click', deleteSaved);
   // The slot extensions and formats follow the main format list.
   $('format').addEventListener('change', () => paintSet());
+  // Slot pixels of a printed size follow the DPI, which answers the request for one.
+  subscribe((what) => {
+    if (what !== 'dpi' || !state.set) return;
+    if (areas.setNote.message?.key === 'set.needsDpi') areas.setNote.clear();
+    paintSet();
+  });
 }
