@@ -48,6 +48,21 @@ function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Polls `condition` (sync or async) until it answers something truthy, and
+// answers that. Fails after `ms`, naming `what` was awaited (a text, or a
+// function making one, for details known only at the end).
+export async function waitFor(condition, what, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await condition();
+    if (v) return v;
+    if (Date.now() > end) {
+      throw new Error(`timed out after ${ms} ms waiting for ${typeof what === 'function' ? what() : what}`);
+    }
+    await sleep(50);
+  }
+}
+
 // A folder for the session: per-user folders, a fake browser and file
 // manager that write what they were asked to open into launched.txt.
 function makeHome() {
@@ -114,14 +129,13 @@ export class Harness {
     this.port = await freePort();
     this.driver = start('WebKitWebDriver', [`--port=${this.port}`], { env: this.env });
     this.base = `http://127.0.0.1:${this.port}`;
-    for (let i = 0; ; i++) {
+    await waitFor(async () => {
       try {
-        const r = await fetch(`${this.base}/status`);
-        if ((await r.json()).value?.ready) break;
-      } catch {}
-      if (i > 100) throw new Error('WebKitWebDriver did not start');
-      await sleep(100);
-    }
+        return (await (await fetch(`${this.base}/status`)).json()).value?.ready;
+      } catch {
+        return false;
+      }
+    }, 'WebKitWebDriver to answer that it is ready');
     const session = await this.wd('POST', '/session', {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
         binary: tarvoBin, args: ['--automation'] } } },
@@ -160,19 +174,28 @@ export class Harness {
     });
   }
 
-  // Polls `body` until it answers something truthy.
-  async until(body, ms = 10000) {
-    const end = Date.now() + ms;
-    for (;;) {
-      const v = (await this.run(body)).ok;
-      if (v) return v;
-      if (Date.now() > end) throw new Error('timed out waiting for: ' + body);
-      await sleep(50);
-    }
+  // Polls `body` until it answers something truthy, and answers that.
+  until(body, ms = 10000) {
+    let failed;
+    return waitFor(async () => {
+      const r = await this.run(body);
+      failed = r.rejected;
+      return r.ok;
+    }, () => `the page to answer true to: ${body.trim().replace(/\s+/g, ' ')}` +
+             (failed === undefined ? '' : ` (it last threw: ${failed})`), ms);
   }
 
-  // Saves a PNG of the page as the window shows it.
+  // Waits until the fonts are loaded and two frames were drawn, so that what
+  // the page holds now is on screen.
+  painted() {
+    return this.until(`await document.fonts.ready;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return document.fonts.status === 'loaded'`);
+  }
+
+  // Saves a PNG of the page as the window shows it, once it is drawn.
   async screenshot(name) {
+    await this.painted();
     mkdirSync(shotsDir, { recursive: true });
     const png = Buffer.from(await this.cmd('GET', '/screenshot'), 'base64');
     const file = join(shotsDir, `${name}.png`);
