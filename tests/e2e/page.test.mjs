@@ -174,6 +174,28 @@ test('a pasted notice opens an upload set; a slot takes a dropped file, is check
   await click('#set-close');
 });
 
+test('a slot sized in centimetres asks for a DPI, and the DPI given turns it into pixels', async () => {
+  await clearList();
+  await paste('#rule', 'Photo: 3.5 x 4.5 cm, 20-50 KB\nSignature: 140 x 60 pixels, 10-20 KB');
+  await click('#rule-apply');
+  await h.until(`return !document.getElementById('set-section').hidden`);
+  // The set, not the rule, is what wants the DPI row here.
+  assert.equal(await value(`return document.getElementById('dpi-row').hidden`), false);
+  assert.match(await text('#set-note'), /DPI/);
+  await drop([files.a], '#set-slots li[data-slot="0"]');
+  await h.until(`return document.querySelector('#set-slots li[data-slot="0"]').classList.contains('has-file')`);
+  assert.equal(await value(`return document.querySelector('#set-slots li[data-slot="0"] .crop-button')`), null,
+    'no crop frame without pixels');
+
+  await paste('#dpi', '300');
+  await click('#dpi-apply');
+  // 3.5 x 4.5 cm at 300 DPI: the slot now has pixels, so a frame to place.
+  await h.until(`return document.querySelector('#set-slots li[data-slot="0"] .crop-button') !== null`);
+  assert.equal(await value(`return document.getElementById('set-note').hidden`), true, 'the request for a DPI is answered');
+  await click('#set-close');
+  await h.until(`return document.getElementById('set-section').hidden`);
+});
+
 test('a folder check counts passes, failures and unreadable files, and its record matches the table', async (t) => {
   await paste('#rule', 'max 100 KB');
   await click('#rule-apply');
