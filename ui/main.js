@@ -11,7 +11,8 @@ import {
 } from './batch.js';
 import { setUpDropZone, paintZone, listenDragDrop } from './drop-zone.js';
 import { setUpDestination, refreshDestination, repaintDestination, saveSettings } from './destination.js';
-import { setUpUploadSet, fillSets, paintSet } from './upload-set.js';
+import { setUpUploadSet, paintSet } from './upload-set.js';
+import { setUpSavedSets, fillSets } from './saved-sets.js';
 import { setUpChecks, repaintChecks } from './checks.js';
 import { setUpDialogs, repaintDialogs } from './dialogs.js';
 import { setUpReview } from './review.js';
@@ -83,6 +84,7 @@ setUpBatch();
 setUpDropZone();
 setUpDestination();
 setUpUploadSet();
+setUpSavedSets();
 setUpChecks();
 setUpDialogs();
 lang.setChoice('system');

@@ -196,6 +196,32 @@ test('a slot sized in centimetres asks for a DPI, and the DPI given turns it int
   await h.until(`return document.getElementById('set-section').hidden`);
 });
 
+test('an upload set saved under a name opens again with its file names, and is deleted once confirmed', async () => {
+  await paste('#rule', 'Photo: 200 x 230 pixels, 20-50 KB\nSignature: 140 x 60 pixels, 10-20 KB');
+  await click('#rule-apply');
+  await h.until(`return !document.getElementById('set-section').hidden`);
+  await paste('#set-slots li[data-slot="1"] .slot-name input', 'my-signature');
+  await paste('#set-name', 'Form A');
+  await click('#set-save');
+  await h.until(`return !document.getElementById('sets-row').hidden`);
+  assert.match(await text('#set-note'), /Form A/);
+  await click('#set-close');
+  await h.until(`return document.getElementById('set-section').hidden`);
+
+  await click('#sets-open');
+  await h.until(`return !document.getElementById('set-section').hidden`);
+  assert.equal(await value(`return document.querySelector('#set-slots li[data-slot="1"] .slot-name input').value`), 'my-signature');
+  assert.match(await text('#sets-note'), /Form A/);
+
+  await click('#sets-delete');
+  await h.until(`return document.getElementById('confirm-dialog').open`);
+  await click('#confirm-yes');
+  await h.until(`return document.getElementById('sets-row').hidden`);
+  const settings = JSON.parse(readFileSync(join(h.home, 'config', 'app.tarvo.Tarvo', 'settings.json'), 'utf8'));
+  assert.deepEqual(settings.uploadSets, []);
+  await click('#set-close');
+});
+
 test('a folder check counts passes, failures and unreadable files, and its record matches the table', async (t) => {
   await paste('#rule', 'max 100 KB');
   await click('#rule-apply');
