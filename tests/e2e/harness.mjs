@@ -49,8 +49,8 @@ function freePort() {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Polls `condition` (sync or async) until it answers something truthy, and
-// answers that. Fails after `ms`, naming `what` was awaited (a text, or a
-// function making one, for details known only at the end).
+// answers that. After `ms` it fails with `what`, the name of what it awaited
+// (a text, or a function making one, for details known only at the end).
 export async function waitFor(condition, what, ms = 10000) {
   const end = Date.now() + ms;
   for (;;) {
