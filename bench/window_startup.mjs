@@ -8,20 +8,29 @@ import { startDesktop, stopAll, start, tarvoBin } from '../tests/e2e/harness.mjs
 
 const runs = Number(process.argv[2] ?? 10);
 
-// The resident memory of `pid` and every process below it, in KiB.
-// Also fills `parts` with the KiB of each process by name.
-function treeRss(pid, parts = {}) {
-  let kib = 0;
+// The memory of `pid` and every process below it, in KiB: `rss` counts a
+// shared library once per process that maps it (so WebKit and the software
+// renderer count three times), `pss` shares each page out among the processes
+// that map it, which is what the window costs the machine.
+// Also fills `parts` with the RSS KiB of each process by name.
+function treeMemory(pid, parts = {}) {
   const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-  const own = Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
+  const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+  const total = {
+    rss: Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0),
+    pss: Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0),
+  };
   const name = /Name:\s+(\S+)/.exec(status)?.[1] ?? pid;
-  parts[name] = (parts[name] ?? 0) + own;
-  kib += own;
+  parts[name] = (parts[name] ?? 0) + total.rss;
   for (const task of readdirSync(`/proc/${pid}/task`)) {
     const kids = readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim();
-    for (const kid of kids ? kids.split(/\s+/) : []) kib += treeRss(kid, parts);
+    for (const kid of kids ? kids.split(/\s+/) : []) {
+      const k = treeMemory(kid, parts);
+      total.rss += k.rss;
+      total.pss += k.pss;
+    }
   }
-  return kib;
+  return total;
 }
 
 // The processor time `pid` and every process below it have used, in ms
@@ -55,7 +64,7 @@ const { home, env } = await startDesktop();
 try {
   const times = [];
   const cpus = [];
-  let rss = 0;
+  let memory = { rss: 0, pss: 0 };
   const parts = {};
   for (let i = 0; i <= runs; i++) {
     const { child, ms, cpu } = await launch(env);
@@ -63,7 +72,7 @@ try {
     if (i > 0) cpus.push(cpu);
     if (i === runs) {
       await new Promise((r) => setTimeout(r, 3000));  // settle into idle
-      rss = treeRss(child.pid, parts);
+      memory = treeMemory(child.pid, parts);
     }
     child.removeAllListeners('exit');
     const gone = new Promise((r) => child.on('exit', r));
@@ -77,7 +86,8 @@ try {
               `min ${times[0].toFixed(0)} ms, max ${times.at(-1).toFixed(0)} ms; processor time ` +
               `to first paint (tarvo and its web processes): median ${cpus[Math.floor(cpus.length / 2)]} ms`);
   const each = Object.entries(parts).map(([name, kib]) => `${name} ${(kib / 1024).toFixed(0)}`).join(', ');
-  console.log(`idle window memory (RSS of tarvo and its web processes): ${(rss / 1024).toFixed(0)} MiB (${each})`);
+  console.log(`idle window memory of tarvo and its web processes: PSS ${(memory.pss / 1024).toFixed(0)} MiB, ` +
+              `RSS ${(memory.rss / 1024).toFixed(0)} MiB (${each})`);
 } finally {
   stopAll(home);
 }

@@ -60,16 +60,17 @@ struct Measured {
   std::string format;
 };
 
-// Decodes the picture once for its upright size and names its format as
-// the loader chose its decoder: HEIC by name, then the content's
-// signature, then the extension.
+// Decodes the picture once, as small as its format allows (every byte of
+// the data is still decoded, so damage is found), for its upright size, and
+// names its format as the loader chose its decoder: HEIC by name, then the
+// content's signature, then the extension.
 Result<Measured> measure_picture(const std::string& path, const Head& head) {
   Measured m;
   {
-    Result<Image> image = load_image(path);
+    Result<ReducedImage> image = load_image_reduced(path, 1);
     if (!image) return image.take_error();
-    m.width = static_cast<uint32_t>(image->width());
-    m.height = static_cast<uint32_t>(image->height());
+    m.width = static_cast<uint32_t>(image->width);
+    m.height = static_cast<uint32_t>(image->height);
   }  // the pixels are released here, before anything else is read
   if (head.open_error) return fail(msg("engine.openFailed", {{"error", system_text(head.open_error)}}));
   if (head.read_error) return fail(msg("engine.detectFailed", {{"error", system_text(head.read_error)}}));

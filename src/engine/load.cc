@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -127,9 +128,11 @@ int largest_icon_page(const std::string& name) {
 // loaders read the bytes already in memory, so the file is read once and
 // nothing can change it between the format check and the decode. Throws
 // vips::VError when the loader cannot read the header.
-Image open_with_vips(ImageFormat f, const vips::VSource& bytes, int fd) {
+Image open_with_vips(ImageFormat f, const vips::VSource& bytes, int fd, int jpeg_shrink = 1) {
   switch (f) {
-    case ImageFormat::Jpeg: return Image::jpegload_source(bytes, load_options());
+    case ImageFormat::Jpeg:
+      return jpeg_shrink > 1 ? Image::jpegload_source(bytes, load_options()->set("shrink", jpeg_shrink))
+                             : Image::jpegload_source(bytes, load_options());
     case ImageFormat::Png: return Image::pngload_source(bytes, load_options());
     case ImageFormat::Webp: return Image::webpload_source(bytes, load_options());
     case ImageFormat::Gif: return Image::gifload_source(bytes, load_options());
@@ -153,6 +156,16 @@ Image open_with_vips(ImageFormat f, const vips::VSource& bytes, int fd) {
       return Image::magickload(name.c_str(), load_options());
     }
   }
+}
+
+// The JPEG reduction for a view of `long_side` pixels of a picture whose
+// longer side is `longer`: the largest of 8, 4 and 2 that keeps the decoded
+// longer side (libjpeg rounds up) at least `long_side`, else 1.
+int jpeg_shrink_for(int longer, int long_side) {
+  for (int shrink : {8, 4, 2}) {
+    if ((longer + shrink - 1) / shrink >= long_side) return shrink;
+  }
+  return 1;
 }
 
 // Pulls every pixel through the decoder on this thread, top to bottom, into
@@ -187,25 +200,39 @@ Image decode_on_this_thread(const Image& lazy) {
   return result;
 }
 
+// The stored EXIF orientation, 1 when there is none or it is out of range.
+int orientation_of(const Image& in) {
+  int orientation = 1;
+  if (in.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT) orientation = in.get_int(VIPS_META_ORIENTATION);
+  return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
 // Applies the stored EXIF orientation (all eight) so the picture is upright.
 // An image without a readable orientation is used as stored.
 Image upright(const Image& in) {
-  int orientation = 1;
-  if (in.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT) {
-    orientation = in.get_int(VIPS_META_ORIENTATION);
-  }
-  if (orientation < 2 || orientation > 8) return in;
+  if (orientation_of(in) == 1) return in;
   return materialize(in.autorot());
 }
 
-Result<Image> decode_with_vips(ImageFormat f, const std::vector<uint8_t>& bytes, int fd) {
+// `long_side` > 0 lets a JPEG decode reduced for a view of that size; the
+// pixel limit is checked on the whole picture's header either way.
+Result<ReducedImage> decode_with_vips(ImageFormat f, const std::vector<uint8_t>& bytes, int fd,
+                                      int long_side = 0) {
   try {
     vips::VSource source = vips::VSource::new_from_memory(bytes.data(), bytes.size());
     Image lazy = open_with_vips(f, source, fd);
+    int whole_w = lazy.width(), whole_h = lazy.height();
     if (Status s = check_pixel_limit(static_cast<uint64_t>(lazy.width()),
                                      static_cast<uint64_t>(lazy.height()));
         !s) {
       return fail(decode_failed(s.error()));
+    }
+    if (f == ImageFormat::Jpeg && long_side > 0) {
+      int shrink = jpeg_shrink_for(std::max(lazy.width(), lazy.height()), long_side);
+      if (shrink > 1) {
+        vips::VSource again = vips::VSource::new_from_memory(bytes.data(), bytes.size());
+        lazy = open_with_vips(f, again, fd, shrink);
+      }
     }
     // Radiance stores packed RGBE; unpack it to floating-point RGB, the
     // layout every later step reads.
@@ -217,7 +244,11 @@ Result<Image> decode_with_vips(ImageFormat f, const std::vector<uint8_t>& bytes,
     // ImageMagick reports the row order a TGA was stored in as an
     // orientation although it has already put the rows upright; none of the
     // formats it reads here carries EXIF.
-    return is_magick(f) ? img : upright(img);
+    if (is_magick(f)) return ReducedImage{img, img.width(), img.height()};
+    // Orientations 5 to 8 turn the picture a quarter.
+    if (orientation_of(img) >= 5) std::swap(whole_w, whole_h);
+    Image up = upright(img);
+    return ReducedImage{up, whole_w, whole_h};
   } catch (const vips::VError& e) {
     return fail(decode_failed(vips_error_text(e)));
   }
@@ -247,7 +278,17 @@ bool is_heic(const std::string& path) {
          g_ascii_strcasecmp(std::string(ext).c_str(), "heif") == 0;
 }
 
-Result<Image> load_image(const std::string& path) {
+namespace {
+
+// A picture decoded whole, as a ReducedImage.
+Result<ReducedImage> whole(Result<Image> img) {
+  if (!img) return img.take_error();
+  int w = img->width(), h = img->height();
+  return ReducedImage{std::move(img).value(), w, h};
+}
+
+// load_image and load_image_reduced: `long_side` 0 decodes whole.
+Result<ReducedImage> load(const std::string& path, int long_side) {
   ensure_vips();
   route_vips_warnings();
   last_warning.clear();
@@ -267,7 +308,7 @@ Result<Image> load_image(const std::string& path) {
   // Some decoders abort the process on an empty file instead of failing.
   if (st.st_size == 0) return fail(decode_failed("the file is empty"));
 
-  if (is_heic(path)) return heic::decode(path);
+  if (is_heic(path)) return whole(heic::decode(path));
 
   Result<std::vector<uint8_t>> bytes = read_whole(fd.get(), static_cast<size_t>(st.st_size));
   if (!bytes) return fail(msg("engine.detectFailed", {{"error", bytes.error()}}));
@@ -279,9 +320,9 @@ Result<Image> load_image(const std::string& path) {
   switch (*format) {
     // A HEIC photo under another name is known by its content like any
     // other format.
-    case ImageFormat::Heif: return heic::decode(path);
+    case ImageFormat::Heif: return whole(heic::decode(path));
     case ImageFormat::Qoi:
-    case ImageFormat::Farbfeld: return decode_in_memory(*format, *bytes);
+    case ImageFormat::Farbfeld: return whole(decode_in_memory(*format, *bytes));
     case ImageFormat::Pnm:
     case ImageFormat::Pam:
       if (Status s = check_netpbm(*bytes); !s) return fail(decode_failed(s.error()));
@@ -289,8 +330,20 @@ Result<Image> load_image(const std::string& path) {
     case ImageFormat::Exr:
       if (Status s = check_exr_header(*bytes); !s) return fail(decode_failed(s.error()));
       return decode_with_vips(*format, *bytes, fd.get());
-    default: return decode_with_vips(*format, *bytes, fd.get());
+    default: return decode_with_vips(*format, *bytes, fd.get(), long_side);
   }
+}
+
+}  // namespace
+
+Result<Image> load_image(const std::string& path) {
+  Result<ReducedImage> loaded = load(path, 0);
+  if (!loaded) return loaded.take_error();
+  return std::move(loaded->image);
+}
+
+Result<ReducedImage> load_image_reduced(const std::string& path, int long_side) {
+  return load(path, std::max(1, long_side));
 }
 
 }  // namespace tarvo

@@ -24,4 +24,19 @@ bool is_heic(const std::string& path);
 // descriptors, or a plain text from the HEIC decoder.
 Result<Image> load_image(const std::string& path);
 
+// A picture for a view no larger than `long_side` pixels on its longer side,
+// and the upright size of the whole picture.
+struct ReducedImage {
+  Image image;     // upright; possibly smaller than width x height
+  int width = 0;   // of the whole picture, upright
+  int height = 0;
+};
+
+// As load_image, with the same checks and errors (the pixel limit applies to
+// the whole picture), but a JPEG is decoded at 1/2, 1/4 or 1/8 of its size,
+// the smallest whose longer side is still at least `long_side` (libjpeg
+// decodes every byte of the data at any scale, so damage is found as in a
+// full decode). Other formats are decoded whole.
+Result<ReducedImage> load_image_reduced(const std::string& path, int long_side);
+
 }  // namespace tarvo

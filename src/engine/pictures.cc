@@ -58,10 +58,10 @@ int half_size(int limit) { return std::max(16, limit); }
 }  // namespace
 
 Result<PictureBytes> preview_jpeg(const std::string& path, int limit) {
-  Result<Image> loaded = load_image(path);
+  Result<ReducedImage> loaded = load_image_reduced(path, limit);
   if (!loaded) return loaded.take_error();
   try {
-    Image img = to_rgb8(*loaded);
+    Image img = to_rgb8(loaded->image);
     if (std::max(img.width(), img.height()) > limit) {
       auto [w, h] = fit_within(img.width(), img.height(), limit);
       img = resize_triangle(img, w, h);

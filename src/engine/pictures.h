@@ -16,8 +16,9 @@ namespace tarvo {
 using PictureBytes = std::vector<uint8_t>;
 
 // The picture at `path`, upright, shrunk (triangle filter) to fit within
-// limit x limit when larger, as a JPEG at quality 82. Errors: those of
-// load_image, "jpeg encode failed: {}".
+// limit x limit when larger, as a JPEG at quality 82; a large JPEG is
+// decoded reduced first (load_image_reduced). Errors: those of load_image,
+// "jpeg encode failed: {}".
 Result<PictureBytes> preview_jpeg(const std::string& path, int limit);
 
 // A PNG of width 2s + 8 (s = max(16, limit)): on the left the input brought

@@ -509,6 +509,82 @@ TEST(LoadImage, LibraryWarningsStayOffStandardError) {
   EXPECT_EQ(read_file(captured), "");
 }
 
+std::string jpeg_of(const TempDir& dir, const std::string& name, Image img, int orientation = 1) {
+  img = img.copy();
+  if (orientation != 1) img.set(VIPS_META_ORIENTATION, orientation);
+  std::string path = dir.file(name);
+  img.jpegsave(path.c_str(), Image::option()->set("Q", 90));
+  return path;
+}
+
+// A reduced decode must still answer the whole picture's upright size (a
+// check reports it) and an upright picture no smaller than the view asks.
+TEST(LoadImageReduced, JpegDecodesSmallerButAnswersTheWholeUprightSize) {
+  TempDir dir;
+  // Stored turned a quarter so that orientation 6 puts it back at 1600 x 1200.
+  std::string plain = jpeg_of(dir, "plain.jpg", quadrants(1600, 1200));
+  std::string turned = jpeg_of(dir, "turned.jpg", quadrants(1600, 1200).rot(VIPS_ANGLE_D270), 6);
+  std::string png = dir.file("p.png");
+  quadrants(400, 300).pngsave(png.c_str());
+  struct Case {
+    std::string path;
+    int long_side;
+    int want_w, want_h;    // of the decoded picture
+    int whole_w, whole_h;  // answered
+  } cases[] = {
+      {plain, 300, 400, 300, 1600, 1200},   // 1/4: 1/8 would be 200 wide
+      {plain, 200, 200, 150, 1600, 1200},   // 1/8
+      {plain, 1000, 1600, 1200, 1600, 1200},  // 1/2 would be 800 wide
+      {turned, 300, 400, 300, 1600, 1200},
+      {png, 10, 400, 300, 400, 300},  // no reduced decode for PNG
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " for " + std::to_string(c.long_side));
+    Result<ReducedImage> r = load_image_reduced(c.path, c.long_side);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->image.width(), c.want_w);
+    EXPECT_EQ(r->image.height(), c.want_h);
+    EXPECT_EQ(r->width, c.whole_w);
+    EXPECT_EQ(r->height, c.whole_h);
+    const int w = r->image.width(), h = r->image.height();
+    EXPECT_TRUE(near(rgb_at(r->image, w / 8, h / 8), kRed, 40));
+    EXPECT_TRUE(near(rgb_at(r->image, w - w / 8, h - h / 8), kWhite, 40));
+  }
+}
+
+// A check reads its pictures at 1/8 size: a cut JPEG must fail there every
+// time as it does in a whole decode, not pass with its last rows grey.
+TEST(LoadImageReduced, DamagedJpegFailsEveryTime) {
+  TempDir dir;
+  std::string whole = read_file(jpeg_of(dir, "whole.jpg", testing::photo(512, 512)));
+  for (int percent : {60, 90, 99}) {
+    std::string path = dir.write("cut" + std::to_string(percent) + ".jpg",
+                                 whole.substr(0, whole.size() * percent / 100));
+    for (int run = 0; run < 10; ++run) {
+      Result<ReducedImage> r = load_image_reduced(path, 1);
+      ASSERT_FALSE(r.ok()) << path << " passed as good in run " << run;
+      EXPECT_EQ(parse_msg(r.error())->key, "engine.decodeFailed");
+    }
+  }
+}
+
+// The pixel limit guards the whole picture: a header claiming 20000 x 20000
+// must be refused even though its 1/8 decode would be small enough.
+TEST(LoadImageReduced, PixelLimitAppliesToTheWholePicture) {
+  TempDir dir;
+  std::string jpeg = read_file(jpeg_of(dir, "small.jpg", quadrants(16, 16)));
+  size_t sof = jpeg.find("\xFF\xC0", 2);
+  ASSERT_NE(sof, std::string::npos);
+  // Marker, length (2), precision (1), then height and width, big-endian.
+  for (size_t at : {sof + 5, sof + 7}) {
+    jpeg[at] = static_cast<char>(20000 >> 8);
+    jpeg[at + 1] = static_cast<char>(20000 & 0xFF);
+  }
+  Result<ReducedImage> r = load_image_reduced(dir.write("bomb.jpg", jpeg), 1);
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("image too large"), std::string::npos) << r.error();
+}
+
 TEST(PixelLimit, AcceptsCameraSizesAndRefusesBombs) {
   EXPECT_TRUE(check_pixel_limit(16320, 12240).ok());  // 200-megapixel phone sensor
   EXPECT_TRUE(check_pixel_limit(1, kMaxPixels).ok());
