@@ -5,9 +5,9 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Harness, waitFor } from './harness.mjs';
+import { Harness, waitFor, running } from './harness.mjs';
 import { driver, picture } from './driver.mjs';
 
 const h = new Harness();
@@ -144,26 +144,10 @@ test('every row button is named with its file for assistive technology', async (
   ]);
 });
 
-// The process WebKitWebDriver started for the session.
-function windowPid() {
-  const pid = h.driver.pid;
-  const kids = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
-    readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim().split(/\s+/).filter(Boolean));
-  return kids.find((kid) => readFileSync(`/proc/${kid}/cmdline`, 'utf8').includes('tarvo-test'));
-}
-
-function running(pid) {
-  try {
-    return !/^\S+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
-  } catch {
-    return false;
-  }
-}
-
 // Last: the window is gone afterwards. The keys come from the X server, as
 // a keyboard's do: WebDriver's keys go to the page and pass by the window.
 test('Ctrl+Q quits Tarvo', async () => {
-  const pid = windowPid();
+  const pid = h.windowPid();
   assert.ok(pid && running(pid), 'the window runs');
   execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--pid', pid, '.', 'windowfocus', '--sync', 'key', 'ctrl+q'],
     { env: h.env, timeout: 10000 });

@@ -2,7 +2,7 @@
 // session bus, driven through WebKitWebDriver's HTTP API with plain fetch.
 // Everything started here is stopped by stop(), also when a test fails.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -60,6 +60,15 @@ export async function waitFor(condition, what, ms = 10000) {
       throw new Error(`timed out after ${ms} ms waiting for ${typeof what === 'function' ? what() : what}`);
     }
     await sleep(50);
+  }
+}
+
+// Whether process `pid` still runs (a zombie has ended).
+export function running(pid) {
+  try {
+    return !/^\S+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+  } catch {
+    return false;
   }
 }
 
@@ -161,6 +170,14 @@ export class Harness {
 
   open(page) {
     return this.cmd('POST', '/url', { url: `tarvo://app/${page}` });
+  }
+
+  // The window's process, which WebKitWebDriver started for the session.
+  windowPid() {
+    const pid = this.driver.pid;
+    const kids = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
+      readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim().split(/\s+/).filter(Boolean));
+    return kids.find((kid) => readFileSync(`/proc/${kid}/cmdline`, 'utf8').includes('tarvo-test'));
   }
 
   // Runs `body` (an async function's body) in the page; answers its value.

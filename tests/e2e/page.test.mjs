@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { Harness, tarvoBin } from './harness.mjs';
+import { Harness, tarvoBin, waitFor, running } from './harness.mjs';
 import { driver, picture, q } from './driver.mjs';
 
 const h = new Harness();
@@ -289,8 +289,12 @@ test('the pseudo-language from the settings file stretches every text', async (t
 // Ends the window's session, which quits the window, and starts it again
 // over the same home, as a user starting Tarvo the next day.
 async function restart() {
+  const pid = h.windowPid();
   // The driver may answer that the window is gone: it closed, as asked.
   await h.cmd('DELETE', '').catch(() => {});
+  // A window still quitting would take the next launch for a second one and
+  // be handed its files, leaving the driver waiting for a window that never comes.
+  await waitFor(() => !running(pid), 'the window to quit before it starts again');
   const session = await h.wd('POST', '/session', {
     capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: tarvoBin, args: ['--automation'] } } },
   });
