@@ -2,13 +2,12 @@
 // presets, "Convert only" and the signature check box.
 import { $, el, show, areas } from './dom.js';
 import { lang } from './i18n.js';
-import { state } from './state.js';
+import { state, subscribe, changed } from './state.js';
 import { invoke } from './native.js';
 import { readDpi, lengthToPixels, slotWantsDpi } from './sizing.js';
 import { setBox, SIZED_INPUTS } from './controls.js';
 import { saveSettings } from './destination.js';
-import { refreshCropButtons } from './batch.js';
-import { openSet, paintSet } from './upload-set.js';
+import { openSet } from './upload-set.js';
 import { confirmSignature } from './dialogs.js';
 
 // ---- The form's rule ----
@@ -51,7 +50,7 @@ async function applyRule() {
   setBox('dpi', state.dpi);
   state.pendingLength = rule.length && rule.width == null ? rule.length : null;
   repaintDpiRow();
-  refreshCropButtons();
+  changed('frame');
   const notes = rule.notes ?? [];
   areas.ruleNote.set({ key: 'rule.applied', parts: notes }, 'hint');
   saveSettings();
@@ -94,15 +93,12 @@ function applyDpi() {
       key: 'rule.lengthConverted',
       args: { w: String(length.width), h: String(length.height), unit: length.unit, dpi, pw: px.width, ph: px.height },
     }, 'hint');
-    refreshCropButtons();
+    changed('frame');
   } else {
     areas.ruleNote.set({ key: 'dpi.used', args: { dpi } }, 'hint');
   }
   repaintDpiRow();
-  if (state.set) {
-    if (areas.setNote.message?.key === 'set.needsDpi') areas.setNote.clear();
-    paintSet();
-  }
+  changed('dpi');
 }
 
 // ---- Presets ----
@@ -141,7 +137,7 @@ export function applyPreset() {
   $('fit').value = preset.fit;
   $('format').value = preset.format;
   if (!preset.verified) areas.presetNote.set({ presetNote: preset }, 'hint');
-  refreshCropButtons();
+  changed('frame');
 }
 
 function pickPreset() {
@@ -166,7 +162,7 @@ export function applyConvertOnly() {
   } else if ($('preset').value) {
     applyPreset();
   }
-  refreshCropButtons();
+  changed('frame');
 }
 
 async function signatureChanged() {
@@ -201,7 +197,11 @@ export function setUpAsk() {
   $('convert-only').addEventListener('change', applyConvertOnly);
   $('signature').addEventListener('change', signatureChanged);
   for (const id of ['width', 'height', 'fit']) {
-    $(id).addEventListener('input', refreshCropButtons);
-    $(id).addEventListener('change', refreshCropButtons);
+    $(id).addEventListener('input', () => changed('frame'));
+    $(id).addEventListener('change', () => changed('frame'));
   }
+  // Whether the DPI row shows follows the open upload set's slots.
+  subscribe((what) => {
+    if (what === 'set') repaintDpiRow();
+  });
 }

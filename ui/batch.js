@@ -1,15 +1,15 @@
-// The main list: adding files (pick, drop, sample, quick action), the drop
-// zone, the results table, compressing with live progress, Show and Compare.
+// The main list: adding files (pick, sample, quick action), the results
+// table, compressing with live progress.
 import { $, el, show, status, errorStatus, areas, reveal } from './dom.js';
 import { lang } from './i18n.js';
-import { state } from './state.js';
-import { invoke, listen, onDragDrop, openDialog, imageFilter, revealFile, dialogTexts } from './native.js';
-import { appendImages, baseName, isImagePath, wholeKb, isPdfPath } from './files.js';
+import { state, subscribe, changed } from './state.js';
+import { invoke, listen, openDialog, imageFilter, dialogTexts } from './native.js';
+import { appendImages, baseName, wholeKb } from './files.js';
 import { batchOptions, batchFocus } from './sizing.js';
 import { readControls, frameInForce } from './controls.js';
 import { blockingNote, outDir } from './destination.js';
-import { openCrop, openCompare, confirmSignature } from './dialogs.js';
-import { slotAt, highlightSlot, giveSlotFile, refreshSetGo } from './upload-set.js';
+import { openCrop, confirmSignature } from './dialogs.js';
+import { outcomeStatus, outcomeNotes, outcomeActions } from './outcome.js';
 import { armMoment, disarmMoment } from './review.js';
 
 // ---- Adding files ----
@@ -55,62 +55,6 @@ export async function takeQuickAction() {
   if (Array.isArray(paths) && paths.length) addFiles(paths);
 }
 
-// ---- The drop zone ----
-
-// {hover: false} at rest, or {hover: true, count} while files hover (count
-// null when only the position is known).
-let zone = { hover: false };
-
-function paintZone() {
-  const title = $('drop-title');
-  const n = state.batch.length;
-  $('drop').classList.toggle('hover', zone.hover);
-  if (zone.hover) {
-    title.textContent = zone.count ? lang.plural('drop.release', zone.count) : lang.t('drop.releaseEmpty');
-  } else {
-    title.textContent = lang.t(n ? 'drop.titleMore' : 'drop.title');
-  }
-  show($('sample'), n === 0);
-  show($('queued'), n > 0);
-  $('queued').textContent = n ? lang.plural('drop.queued', n) : '';
-}
-
-function setZone(next) {
-  zone = next;
-  paintZone();
-}
-
-function handleDrag(event) {
-  const slot = slotAt(event.position);
-  if (event.type === 'drop' && slot != null) {
-    highlightSlot(null);
-    setZone({ hover: false });
-    const path = (event.paths ?? []).find(isImagePath);
-    if (path) giveSlotFile(slot, path);
-    else areas.setNote.set({ key: 'add.noneImages' }, 'err');
-    return;
-  }
-  highlightSlot(event.type === 'enter' || event.type === 'over' ? slot : null);
-  if (slot != null) {
-    setZone({ hover: false });
-    return;
-  }
-  switch (event.type) {
-    case 'enter':
-      setZone({ hover: true, count: (event.paths ?? []).filter(isImagePath).length });
-      break;
-    case 'over':
-      if (!zone.hover) setZone({ hover: true, count: null });
-      break;
-    case 'drop':
-      setZone({ hover: false });
-      addFiles(event.paths ?? []);
-      break;
-    default:
-      setZone({ hover: false });
-  }
-}
-
 // ---- The table ----
 
 function rowOf(path) {
@@ -124,7 +68,6 @@ function refreshButtons() {
   $('clear').disabled = !idle;
   $('go').textContent = lang.t(state.batchRunning ? 'going' : 'go');
   show($('results-section'), state.batch.length > 0);
-  refreshSetGo();
 }
 
 function paintCounts() {
@@ -151,7 +94,7 @@ export function rebuildTable() {
   }));
   refreshCropButtons();
   paintCounts();
-  setZone({ hover: false });
+  changed('batch');
 }
 
 // The crop buttons show while the exact-size frame is in force.
@@ -175,40 +118,6 @@ async function placeCrop(path) {
   const focus = await openCrop({ path, ...frame, focus: state.placements.get(path) ?? { x: 0.5, y: 0.5 } });
   if (focus) state.placements.set(path, focus);
   refreshCropButtons();
-}
-
-// The first status text of an outcome: an error when the minimum was missed,
-// a warning, the verdict, or "done".
-export function outcomeStatus(outcome) {
-  if (outcome.warning && outcome.floorMissed) return status(lang.render(outcome.warning), 'err');
-  if (outcome.warning) return status(lang.t('row.check', { warning: lang.render(outcome.warning) }), 'warn');
-  if (outcome.verdict) return status(lang.render(outcome.verdict), 'ok');
-  return status(lang.t('row.done'), 'ok');
-}
-
-// The note lines under an outcome's status: its notes, then both counts.
-export function outcomeNotes(outcome) {
-  return [...(outcome.notes ?? []), outcome.sizeCounts].filter(Boolean).map((m) => status(lang.render(m), 'note'));
-}
-
-// "Show" and, unless the output is a PDF, "Compare"; each names its file
-// for assistive technology, where a table of them would all read alike.
-export function outcomeActions(input, outcome, focus) {
-  const name = baseName(outcome.output);
-  const actions = [el('button', {
-    type: 'button', class: 'link', title: outcome.output, text: lang.t('row.show'),
-    'aria-label': lang.t('row.show.label', { name }),
-    onclick: () => revealFile(outcome.output).catch((error) =>
-      areas.banner.set({ key: 'row.showFailed', args: { error } }, 'err')),
-  })];
-  if (!isPdfPath(outcome.output)) {
-    actions.push(el('button', {
-      type: 'button', class: 'link', title: lang.t('compare.button.title'), text: lang.t('compare.button'),
-      'aria-label': lang.t('compare.button.label', { name }),
-      onclick: () => openCompare({ input, output: outcome.output, width: outcome.width, height: outcome.height, focus }),
-    }));
-  }
-  return actions;
 }
 
 function sizeText(w, h) {
@@ -362,7 +271,7 @@ function clearList() {
 
 // ---- Repaint and start-up ----
 
-// After a change of language: the buttons, every row, the counts, the zone.
+// After a change of language: the buttons, every row, the progress.
 export function repaintBatch() {
   $('pick').textContent = lang.t('drop.pick');
   refreshButtons();
@@ -373,7 +282,6 @@ export function repaintBatch() {
 
 export function repaintCounts() {
   paintCounts();
-  paintZone();
 }
 
 // Ctrl+O adds images, as Open does elsewhere on the desktop; not while a
@@ -391,6 +299,10 @@ export function setUpBatch() {
   $('sample').addEventListener('click', sample);
   $('go').addEventListener('click', compress);
   $('clear').addEventListener('click', clearList);
+  // The crop buttons show while the target asks for the exact-size frame.
+  subscribe((what) => {
+    if (what === 'frame') refreshCropButtons();
+  });
 }
 
 export async function listenProgress() {
@@ -399,8 +311,4 @@ export async function listenProgress() {
 
 export async function listenQuickAction() {
   await listen('tarvo://quick-action', () => takeQuickAction());
-}
-
-export async function listenDragDrop() {
-  await onDragDrop(handleDrag);
 }

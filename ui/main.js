@@ -7,11 +7,12 @@ import { invoke } from './native.js';
 import { applyStatic, setUpMenu, repaintMenu } from './lang-view.js';
 import { setUpAsk, repaintAsk, fillPresets, applyPreset, applyConvertOnly } from './ask.js';
 import {
-  setUpBatch, rebuildTable, repaintBatch, repaintCounts, takeQuickAction,
-  listenProgress, listenQuickAction, listenDragDrop,
+  setUpBatch, rebuildTable, repaintBatch, repaintCounts, takeQuickAction, listenProgress, listenQuickAction,
 } from './batch.js';
+import { setUpDropZone, paintZone, listenDragDrop } from './drop-zone.js';
 import { setUpDestination, refreshDestination, repaintDestination, saveSettings } from './destination.js';
-import { setUpUploadSet, fillSets, paintSet } from './upload-set.js';
+import { setUpUploadSet, paintSet } from './upload-set.js';
+import { setUpSavedSets, fillSets } from './saved-sets.js';
 import { setUpChecks, repaintChecks } from './checks.js';
 import { setUpDialogs, repaintDialogs } from './dialogs.js';
 import { setUpReview } from './review.js';
@@ -28,6 +29,7 @@ function repaint() {
   repaintDestination();
   repaintChecks();
   repaintCounts();
+  paintZone();
   for (const area of Object.values(areas)) area.paint();
   paintSet();
   repaintDialogs();
@@ -79,8 +81,10 @@ lang.onChange(repaint);
 setUpMenu(chooseLanguage);
 setUpAsk();
 setUpBatch();
+setUpDropZone();
 setUpDestination();
 setUpUploadSet();
+setUpSavedSets();
 setUpChecks();
 setUpDialogs();
 lang.setChoice('system');

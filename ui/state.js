@@ -19,3 +19,25 @@ export const state = {
   fileCheck: null,              // { path, report?, error? }
   folderCheck: null,            // { path, report?, error? }
 };
+
+// Views repaint what they show of the state through these, instead of
+// calling each other's paint functions. `what` names the part that changed:
+//   'batch' the list of files,
+//   'frame' the inputs of the exact-size frame (width, height, fit, convert only),
+//   'dpi'   the DPI in force,
+//   'set'   the open upload set (opened, closed or running).
+const listeners = [];
+
+// Calls fn(what) after every change; answers a function that stops it.
+export function subscribe(fn) {
+  listeners.push(fn);
+  return () => {
+    const i = listeners.indexOf(fn);
+    if (i >= 0) listeners.splice(i, 1);
+  };
+}
+
+// Tells every subscriber, in the order they subscribed, that `what` changed.
+export function changed(what) {
+  for (const fn of [...listeners]) fn(what);
+}

@@ -1,5 +1,6 @@
 // The update control: a quiet check at start and once a day, a loud one on
 // demand, and installing what the site offers. Native errors are never shown.
+import { el } from './dom.js';
 import { lang } from './i18n.js';
 import { invoke } from './native.js';
 // The update site's host, named in the status texts; null in a copy built
@@ -9,10 +10,6 @@ import { UPDATE_HOST } from './about.js';
 const DAY_MS = 86400000;
 
 let control = null;
-
-function el(tag, props = {}) {
-  return Object.assign(document.createElement(tag), props);
-}
 
 function setStatus(key, version) {
   control.status = key ? { key, version } : null;
@@ -69,14 +66,10 @@ async function install() {
 // nothing in a copy without an update site.
 export function mountUpdate(slot) {
   if (!UPDATE_HOST) return;
-  const check = el('button', { type: 'button', className: 'update-check' });
-  const installButton = el('button', { type: 'button', className: 'primary', hidden: true });
-  const line = el('p', { className: 'update-status hint', hidden: true });
-  line.setAttribute('role', 'status');
-  line.setAttribute('aria-live', 'polite');
-  const row = el('div', { className: 'update' });
-  row.append(check, installButton, line);
-  slot.replaceChildren(row);
+  const check = el('button', { type: 'button', class: 'update-check' });
+  const installButton = el('button', { type: 'button', class: 'primary', hidden: true });
+  const line = el('p', { class: 'update-status hint', hidden: true, role: 'status', 'aria-live': 'polite' });
+  slot.replaceChildren(el('div', { class: 'update' }, check, installButton, line));
   control = { check, install: installButton, line, status: null };
   check.addEventListener('click', loudCheck);
   installButton.addEventListener('click', install);

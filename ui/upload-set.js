@@ -1,15 +1,14 @@
 // The upload set: one slot per upload a notice names, each with its own
-// limits, name and file; and the saved sets.
+// limits, name and file.
 import { $, el, show, status, errorStatus, areas, reveal } from './dom.js';
 import { lang } from './i18n.js';
-import { state } from './state.js';
+import { state, subscribe, changed } from './state.js';
 import { invoke, openDialog, imageFilter, dialogTexts } from './native.js';
 import { baseName, isImagePath, wholeKb } from './files.js';
 import { slotExtension, slotFormat, slotOptions, slotPixels, slotTarget, slotWantsDpi, ruleSummary } from './sizing.js';
 import { blockingNote, outDir } from './destination.js';
-import { openCrop, askConfirm } from './dialogs.js';
-import { outcomeStatus, outcomeNotes, outcomeActions } from './batch.js';
-import { repaintDpiRow } from './ask.js';
+import { openCrop } from './dialogs.js';
+import { outcomeStatus, outcomeNotes, outcomeActions } from './outcome.js';
 import { armMoment } from './review.js';
 
 // ---- Opening and closing ----
@@ -28,7 +27,7 @@ export function openSet(notice, slots, names = []) {
     })),
   };
   show($('set-section'), true);
-  repaintDpiRow();
+  changed('set');
   if (state.dpi == null && state.set.slots.some((s) => slotWantsDpi(s.rule))) {
     areas.setNote.set({ key: 'set.needsDpi' }, 'hint');
   } else {
@@ -43,7 +42,7 @@ function closeSet() {
   show($('set-section'), false);
   areas.ruleNote.clear();
   areas.setNote.clear();
-  repaintDpiRow();
+  changed('set');
   refreshSetGo();
 }
 
@@ -243,77 +242,15 @@ async function compressSet() {
   paintSet();
 }
 
-// ---- Saved sets ----
-
-export function fillSets() {
-  const select = $('sets');
-  const chosen = select.value;
-  select.replaceChildren(...state.savedSets.map((s) => el('option', { value: s.name }, s.name)));
-  if (state.savedSets.some((s) => s.name === chosen)) select.value = chosen;
-  show($('sets-row'), state.savedSets.length > 0);
-}
-
-async function saveSet() {
-  if (!state.set) return;
-  const name = $('set-name').value.trim();
-  try {
-    const sets = await invoke('save_upload_set', {
-      set: { name, notice: state.set.notice, outputNames: state.set.slots.map((s) => s.name) },
-    });
-    state.savedSets = Array.isArray(sets) ? sets : [];
-    fillSets();
-    const saved = state.savedSets.find((s) => s.name.trim().toLowerCase() === name.toLowerCase());
-    if (saved) $('sets').value = saved.name;
-    areas.setNote.set({ key: 'set.saved', args: { name: saved?.name ?? name } }, 'ok');
-  } catch (error) {
-    areas.setNote.set(error, 'err');
-    $('set-name').focus();
-  }
-}
-
-async function openSaved() {
-  const saved = state.savedSets.find((s) => s.name === $('sets').value);
-  if (!saved) return;
-  try {
-    const slots = await invoke('parse_notice', { text: saved.notice });
-    $('rule').value = saved.notice;
-    $('set-name').value = saved.name;
-    openSet(saved.notice, slots, saved.outputNames ?? []);
-    areas.setsNote.set({ key: 'sets.opened', args: { name: saved.name } }, 'hint');
-  } catch (error) {
-    areas.setsNote.set(error, 'err');
-  }
-}
-
-async function deleteSaved() {
-  const name = $('sets').value;
-  if (!name) return;
-  const sure = await askConfirm({
-    title: { key: 'sets.confirm.title', args: { name } },
-    body: { key: 'sets.confirm.body' },
-    yes: { key: 'sets.confirm.delete' },
-    no: { key: 'sets.confirm.cancel' },
-  });
-  if (!sure) return;
-  try {
-    const sets = await invoke('delete_upload_set', { name });
-    state.savedSets = Array.isArray(sets) ? sets : [];
-    fillSets();
-    areas.setsNote.set({ key: 'sets.deleted', args: { name } }, 'hint');
-  } catch (error) {
-    areas.setsNote.set(error, 'err');
-  }
-}
-
 export function setUpUploadSet() {
   $('set-go').addEventListener('click', compressSet);
   $('set-close').addEventListener('click', closeSet);
-  $('set-save').addEventListener('click', saveSet);
-  $('set-name').addEventListener('keydown', (event) => {
-    if (event.key === 'Enter') saveSet();
-  });
-  $('sets-open').addEventListener('click', openSaved);
-  $('sets-delete').addEventListener('click', deleteSaved);
   // The slot extensions and formats follow the main format list.
   $('format').addEventListener('change', () => paintSet());
+  // Slot pixels of a printed size follow the DPI, which answers the request for one.
+  subscribe((what) => {
+    if (what !== 'dpi' || !state.set) return;
+    if (areas.setNote.message?.key === 'set.needsDpi') areas.setNote.clear();
+    paintSet();
+  });
 }

@@ -5,9 +5,9 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Harness } from './harness.mjs';
+import { Harness, waitFor, running } from './harness.mjs';
 import { driver, picture } from './driver.mjs';
 
 const h = new Harness();
@@ -27,7 +27,15 @@ function makeFixtures(home) {
   return f;
 }
 
-const lastDialog = async () => (await d.seam('shell:test_dialogs', {})).at(-1);
+const dialogs = () => d.seam('shell:test_dialogs', {});
+const lastDialog = async () => (await dialogs()).at(-1);
+
+// Clicks `selector` and answers the dialog the click showed.
+async function dialogOf(selector) {
+  const before = (await dialogs()).length;
+  await d.click(selector);
+  return waitFor(async () => (await dialogs())[before], `the dialog that ${selector} shows`);
+}
 
 before(async () => {
   await h.start({ setUp: (home) => { files = makeFixtures(home); } });
@@ -42,9 +50,7 @@ beforeEach(() => d.value(`
 test('the file chooser carries the page\'s title and buttons in Spanish, and a slot\'s chooser names its slot', async () => {
   await d.language('es');
   await d.seam('shell:test_prepare_dialogs', { answers: [null] });
-  await d.click('#pick');
-  await h.until(`return true`);
-  let shown = await lastDialog();
+  let shown = await dialogOf('#pick');
   assert.deepEqual([shown.kind, shown.title, shown.acceptLabel, shown.cancelLabel],
     ['open', 'Elige imágenes para añadir', 'Añadir', 'Cancelar']);
 
@@ -53,9 +59,7 @@ test('the file chooser carries the page\'s title and buttons in Spanish, and a s
   await h.until(`return !document.getElementById('set-section').hidden`);
   const slot = await d.text('#set-slots li[data-slot="1"] .slot-head strong');
   await d.seam('shell:test_prepare_dialogs', { answers: [null] });
-  await d.click('#set-slots li[data-slot="1"] .slot-file button');
-  await h.until(`return true`);
-  shown = await lastDialog();
+  shown = await dialogOf('#set-slots li[data-slot="1"] .slot-file button');
   assert.equal(shown.title, `Elige el archivo para ${slot}`);
   assert.equal(shown.acceptLabel, 'Elegir');
   await d.click('#set-close');
@@ -140,30 +144,12 @@ test('every row button is named with its file for assistive technology', async (
   ]);
 });
 
-// The process WebKitWebDriver started for the session.
-function windowPid() {
-  const pid = h.driver.pid;
-  const kids = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
-    readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim().split(/\s+/).filter(Boolean));
-  return kids.find((kid) => readFileSync(`/proc/${kid}/cmdline`, 'utf8').includes('tarvo-test'));
-}
-
-function running(pid) {
-  try {
-    return !/^\S+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
-  } catch {
-    return false;
-  }
-}
-
 // Last: the window is gone afterwards. The keys come from the X server, as
 // a keyboard's do: WebDriver's keys go to the page and pass by the window.
 test('Ctrl+Q quits Tarvo', async () => {
-  const pid = windowPid();
+  const pid = h.windowPid();
   assert.ok(pid && running(pid), 'the window runs');
   execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--pid', pid, '.', 'windowfocus', '--sync', 'key', 'ctrl+q'],
     { env: h.env, timeout: 10000 });
-  const end = Date.now() + 10000;
-  while (running(pid) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
-  assert.equal(running(pid), false, 'the process ended');
+  await waitFor(() => !running(pid), 'the window\'s process to end');
 });

@@ -16,8 +16,19 @@ export function driver(h) {
       const el = await h.cmd('POST', '/element', { using: 'css selector', value: selector });
       return Object.values(el)[0];
     },
-    // A real click through the driver, as the pointer would.
+    // Waits until `selector` is shown, usable (enabled, not outside an open
+    // modal dialog) and still (a smooth scroll of the page has ended: the
+    // driver clicks where the element was), then clicks it once, as the
+    // pointer would. A click that is lost fails the wait after it.
     async click(selector) {
+      await h.until(`const el = document.querySelector(${q(selector)});
+        const modal = document.querySelector('dialog:modal');
+        if (!el || el.getClientRects().length === 0 || el.disabled || el.closest('[inert]')
+            || (modal && !modal.contains(el))) return false;
+        const at = () => JSON.stringify(el.getBoundingClientRect());
+        const before = at();
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        return at() === before`);
       await h.cmd('POST', `/element/${await d.find(selector)}/click`, {});
     },
     // Presses keys together, as a keyboard does (WebDriver key codes:

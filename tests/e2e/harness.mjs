@@ -2,7 +2,7 @@
 // session bus, driven through WebKitWebDriver's HTTP API with plain fetch.
 // Everything started here is stopped by stop(), also when a test fails.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -47,6 +47,30 @@ function freePort() {
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Polls `condition` (sync or async) until it answers something truthy, and
+// answers that. After `ms` it fails with `what`, the name of what it awaited
+// (a text, or a function making one, for details known only at the end).
+export async function waitFor(condition, what, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await condition();
+    if (v) return v;
+    if (Date.now() > end) {
+      throw new Error(`timed out after ${ms} ms waiting for ${typeof what === 'function' ? what() : what}`);
+    }
+    await sleep(50);
+  }
+}
+
+// Whether process `pid` still runs (a zombie has ended).
+export function running(pid) {
+  try {
+    return !/^\S+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+  } catch {
+    return false;
+  }
+}
 
 // A folder for the session: per-user folders, a fake browser and file
 // manager that write what they were asked to open into launched.txt.
@@ -114,14 +138,13 @@ export class Harness {
     this.port = await freePort();
     this.driver = start('WebKitWebDriver', [`--port=${this.port}`], { env: this.env });
     this.base = `http://127.0.0.1:${this.port}`;
-    for (let i = 0; ; i++) {
+    await waitFor(async () => {
       try {
-        const r = await fetch(`${this.base}/status`);
-        if ((await r.json()).value?.ready) break;
-      } catch {}
-      if (i > 100) throw new Error('WebKitWebDriver did not start');
-      await sleep(100);
-    }
+        return (await (await fetch(`${this.base}/status`)).json()).value?.ready;
+      } catch {
+        return false;
+      }
+    }, 'WebKitWebDriver to answer that it is ready');
     const session = await this.wd('POST', '/session', {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
         binary: tarvoBin, args: ['--automation'] } } },
@@ -149,6 +172,14 @@ export class Harness {
     return this.cmd('POST', '/url', { url: `tarvo://app/${page}` });
   }
 
+  // The window's process, which WebKitWebDriver started for the session.
+  windowPid() {
+    const pid = this.driver.pid;
+    const kids = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
+      readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim().split(/\s+/).filter(Boolean));
+    return kids.find((kid) => readFileSync(`/proc/${kid}/cmdline`, 'utf8').includes('tarvo-test'));
+  }
+
   // Runs `body` (an async function's body) in the page; answers its value.
   run(body, ...args) {
     return this.cmd('POST', '/execute/async', {
@@ -160,19 +191,28 @@ export class Harness {
     });
   }
 
-  // Polls `body` until it answers something truthy.
-  async until(body, ms = 10000) {
-    const end = Date.now() + ms;
-    for (;;) {
-      const v = (await this.run(body)).ok;
-      if (v) return v;
-      if (Date.now() > end) throw new Error('timed out waiting for: ' + body);
-      await sleep(50);
-    }
+  // Polls `body` until it answers something truthy, and answers that.
+  until(body, ms = 10000) {
+    let failed;
+    return waitFor(async () => {
+      const r = await this.run(body);
+      failed = r.rejected;
+      return r.ok;
+    }, () => `the page to answer true to: ${body.trim().replace(/\s+/g, ' ')}` +
+             (failed === undefined ? '' : ` (it last threw: ${failed})`), ms);
   }
 
-  // Saves a PNG of the page as the window shows it.
+  // Waits until the fonts are loaded and two frames were drawn, so that what
+  // the page holds now is on screen.
+  painted() {
+    return this.until(`await document.fonts.ready;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return document.fonts.status === 'loaded'`);
+  }
+
+  // Saves a PNG of the page as the window shows it, once it is drawn.
   async screenshot(name) {
+    await this.painted();
     mkdirSync(shotsDir, { recursive: true });
     const png = Buffer.from(await this.cmd('GET', '/screenshot'), 'base64');
     const file = join(shotsDir, `${name}.png`);

@@ -7,16 +7,11 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { Harness, tarvoBin } from './harness.mjs';
+import { Harness, tarvoBin, waitFor, running } from './harness.mjs';
+import { driver, picture, q } from './driver.mjs';
 
 const h = new Harness();
 let files;
-
-// Small generated pictures, made with ImageMagick.
-function picture(path, ...args) {
-  execFileSync('convert', [...args, path]);
-  return path;
-}
 
 // Width, height and the mean of each channel (0 to 1) of an image file.
 function measure(path) {
@@ -43,62 +38,7 @@ function makeFixtures(home) {
   return f;
 }
 
-// ---- Driving the page ----
-
-const q = (selector) => JSON.stringify(selector);
-
-async function find(selector) {
-  const el = await h.cmd('POST', '/element', { using: 'css selector', value: selector });
-  return Object.values(el)[0];
-}
-
-// A real click through the driver, as the pointer would.
-async function click(selector) {
-  await h.cmd('POST', `/element/${await find(selector)}/click`, {});
-}
-
-// Presses keys together on the focused element, as a keyboard does
-// (WebDriver key codes: Shift \uE008, Left \uE012, Escape \uE00C).
-async function press(...codes) {
-  const down = codes.map((value) => ({ type: 'keyDown', value }));
-  const up = codes.reverse().map((value) => ({ type: 'keyUp', value }));
-  await h.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }] });
-}
-
-async function value(js) {
-  const r = await h.run(js);
-  if ('rejected' in r) throw new Error(r.rejected);
-  return r.ok;
-}
-
-const text = (selector) => value(`return document.querySelector(${q(selector)})?.textContent ?? null`);
-
-// Pastes into a text box as a paste does: the whole text at once.
-const paste = (selector, content) => value(`
-  const box = document.querySelector(${q(selector)});
-  box.focus(); box.value = ${JSON.stringify(content)};
-  box.dispatchEvent(new Event('input', { bubbles: true }));`);
-
-// A call to the window's test seams (prepared dialog answers, drops).
-const seam = (name, args) => value(`
-  const t = await import('./transport.js');
-  return t.invoke(${q(name)}, ${JSON.stringify(args)});`);
-
-async function openPage() {
-  await h.open('index.html');
-  await h.until(`return document.documentElement.dataset.ready === 'true'`, 20000);
-}
-
-// Drops files on the window at the centre of `selector` (the page body when
-// none), in physical pixels.
-async function drop(paths, selector = 'body') {
-  const at = await value(`
-    const el = document.querySelector(${q(selector)});
-    el.scrollIntoView({ block: 'center' });
-    const r = el.getBoundingClientRect(), k = devicePixelRatio;
-    return { x: (r.left + r.width / 2) * k, y: (r.top + Math.min(r.height / 2, 40)) * k };`);
-  await seam('shell:test_drop', { paths, x: at.x, y: at.y });
-}
+const { click, press, value, text, paste, seam, openPage, drop, clearList } = driver(h);
 
 // A screenshot with `selector` in view (the top of the page when none).
 async function shot(name, selector) {
@@ -117,28 +57,6 @@ after(() => h.stop());
 // A test that failed with a dialog open must not block the next one.
 beforeEach(() => value(`
   for (const d of document.querySelectorAll('dialog[open]')) d.dispatchEvent(new Event('cancel', { cancelable: true }));`));
-
-// "Clear list", when there is anything to clear.
-// Clicks `selector` until `done` (a page script) answers true: a WebDriver
-// click can be lost while the window regains focus or a dialog leaves the
-// top layer, and a person would simply click again.
-async function clickUntil(selector, done) {
-  for (let attempt = 0; ; attempt++) {
-    await click(selector);
-    try {
-      await h.until(done, 3000);
-      return;
-    } catch (e) {
-      if (attempt === 2) throw e;
-    }
-  }
-}
-
-async function clearList() {
-  if (await value(`return !document.getElementById('clear').disabled`)) {
-    await clickUntil('#clear', `return document.querySelectorAll('#results-rows tr').length === 0`);
-  }
-}
 
 test('a pasted rule sets the target, and three dropped files are compressed beside their sources', async (t) => {
   await paste('#rule', 'Photo: 200 x 230 pixels, 20-50 kb');
@@ -221,7 +139,8 @@ test('the signature clean-up is shown before it is used, and Escape declines it'
   await clearList();
   await drop([files.a]);
   await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
-  await clickUntil('#signature', `return document.getElementById('signature-dialog').open`);
+  await click('#signature');
+  await h.until(`return document.getElementById('signature-dialog').open`);
   await h.until(`return !document.getElementById('signature-img').hidden
                   || document.getElementById('signature-note').textContent.includes(':')`, 20000);
   await shot('signature-dialog');
@@ -252,6 +171,54 @@ test('a pasted notice opens an upload set; a slot takes a dropped file, is check
   assert.ok(existsSync(out), `${out} written under the slot's name`);
   assert.deepEqual([measure(out).w, measure(out).h], [200, 230]);
   await shot('upload-set', '#set-section');
+  await click('#set-close');
+});
+
+test('a slot sized in centimetres asks for a DPI, and the DPI given turns it into pixels', async () => {
+  await clearList();
+  await paste('#rule', 'Photo: 3.5 x 4.5 cm, 20-50 KB\nSignature: 140 x 60 pixels, 10-20 KB');
+  await click('#rule-apply');
+  await h.until(`return !document.getElementById('set-section').hidden`);
+  // The set, not the rule, is what wants the DPI row here.
+  assert.equal(await value(`return document.getElementById('dpi-row').hidden`), false);
+  assert.match(await text('#set-note'), /DPI/);
+  await drop([files.a], '#set-slots li[data-slot="0"]');
+  await h.until(`return document.querySelector('#set-slots li[data-slot="0"]').classList.contains('has-file')`);
+  assert.equal(await value(`return document.querySelector('#set-slots li[data-slot="0"] .crop-button')`), null,
+    'no crop frame without pixels');
+
+  await paste('#dpi', '300');
+  await click('#dpi-apply');
+  // 3.5 x 4.5 cm at 300 DPI: the slot now has pixels, so a frame to place.
+  await h.until(`return document.querySelector('#set-slots li[data-slot="0"] .crop-button') !== null`);
+  assert.equal(await value(`return document.getElementById('set-note').hidden`), true, 'the request for a DPI is answered');
+  await click('#set-close');
+  await h.until(`return document.getElementById('set-section').hidden`);
+});
+
+test('an upload set saved under a name opens again with its file names, and is deleted once confirmed', async () => {
+  await paste('#rule', 'Photo: 200 x 230 pixels, 20-50 KB\nSignature: 140 x 60 pixels, 10-20 KB');
+  await click('#rule-apply');
+  await h.until(`return !document.getElementById('set-section').hidden`);
+  await paste('#set-slots li[data-slot="1"] .slot-name input', 'my-signature');
+  await paste('#set-name', 'Form A');
+  await click('#set-save');
+  await h.until(`return !document.getElementById('sets-row').hidden`);
+  assert.match(await text('#set-note'), /Form A/);
+  await click('#set-close');
+  await h.until(`return document.getElementById('set-section').hidden`);
+
+  await click('#sets-open');
+  await h.until(`return !document.getElementById('set-section').hidden`);
+  assert.equal(await value(`return document.querySelector('#set-slots li[data-slot="1"] .slot-name input').value`), 'my-signature');
+  assert.match(await text('#sets-note'), /Form A/);
+
+  await click('#sets-delete');
+  await h.until(`return document.getElementById('confirm-dialog').open`);
+  await click('#confirm-yes');
+  await h.until(`return document.getElementById('sets-row').hidden`);
+  const settings = JSON.parse(readFileSync(join(h.home, 'config', 'app.tarvo.Tarvo', 'settings.json'), 'utf8'));
+  assert.deepEqual(settings.uploadSets, []);
   await click('#set-close');
 });
 
@@ -322,8 +289,12 @@ test('the pseudo-language from the settings file stretches every text', async (t
 // Ends the window's session, which quits the window, and starts it again
 // over the same home, as a user starting Tarvo the next day.
 async function restart() {
+  const pid = h.windowPid();
   // The driver may answer that the window is gone: it closed, as asked.
   await h.cmd('DELETE', '').catch(() => {});
+  // A window still quitting would take the next launch for a second one and
+  // be handed its files, leaving the driver waiting for a window that never comes.
+  await waitFor(() => !running(pid), 'the window to quit before it starts again');
   const session = await h.wd('POST', '/session', {
     capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: tarvoBin, args: ['--automation'] } } },
   });
@@ -345,8 +316,7 @@ test('a chosen output folder takes the results and is still chosen after a resta
 
   await drop([files.b]);
   await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
-  await clickUntil('#go', `return document.getElementById('go').disabled
-                           || document.getElementById('results-hint').textContent === '1 of 1 done'`);
+  await click('#go');
   try {
     await h.until(`return document.getElementById('results-hint').textContent === '1 of 1 done'
                     && !document.getElementById('go').disabled`, 60000);

@@ -17,8 +17,6 @@ test('the dark palette follows the desktop\'s dark appearance', async () => {
     await dark.until(`return document.documentElement.dataset.ready === 'true'`, 20000);
     const canvas = (await dark.run(`return getComputedStyle(document.body).backgroundColor`)).ok;
     assert.equal(canvas, 'rgb(23, 22, 27)');
-    // Let the first paint of the texts land before the picture is taken.
-    await new Promise((r) => setTimeout(r, 1000));
     await dark.screenshot('page-main-en-dark');
   } finally {
     await dark.stop();

@@ -80,7 +80,6 @@ async function views(dark) {
         for (const [view, selector] of Object.entries(VIEWS)) {
           if (selector) await d.value(`document.querySelector(${q(selector)}).scrollIntoView({ block: 'start' })`);
           else await d.value(`window.scrollTo(0, 0)`);
-          await new Promise((r) => setTimeout(r, 150));
           await h.screenshot(`view-${view}-${name}`);
         }
         boxes[name] = await d.value(FOLDER_BOX);

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Harness, cliBin } from './harness.mjs';
+import { Harness, cliBin, waitFor } from './harness.mjs';
 
 const h = new Harness();
 
@@ -32,7 +32,6 @@ test('the window opens at its size with the embedded page', async () => {
   const rect = await h.cmd('GET', '/window/rect');
   assert.ok(rect.width >= 960 && rect.height >= 720, JSON.stringify(rect));
   assert.equal(await h.cmd('GET', '/title'), 'Tarvo window test page');
-  await h.run(`await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))`);
   await h.screenshot('window');
 });
 
@@ -70,14 +69,13 @@ test('listen stops calling a handler once it is told to', async () => {
 
 test('the page\'s security policy blocks inline scripts and remote connections', async () => {
   assert.equal((await h.run(`return window.inlineScriptRan ?? 'never ran'`)).ok, 'never ran');
-  const r1 = await h.run(`
+  await h.run(`
     const s = document.createElement('script');
     s.textContent = 'window.addedScriptRan = true';
-    document.body.append(s);
-    await new Promise((r) => setTimeout(r, 100));
-    return [window.addedScriptRan ?? 'never ran', e2e.record.violations.map((v) => v.directive)]`);
-  assert.equal(r1.ok[0], 'never ran');
-  assert.ok(r1.ok[1].some((d) => d.startsWith('script-src')), JSON.stringify(r1.ok[1]));
+    document.body.append(s);`);
+  // The report of the violation comes as an event after the append returns.
+  await h.until(`return e2e.record.violations.some((v) => v.directive.startsWith('script-src'))`);
+  assert.equal((await h.run(`return window.addedScriptRan ?? 'never ran'`)).ok, 'never ran');
   const r = await h.run(`try { await fetch('http://127.0.0.1:9/x'); return 'fetched'; }
                          catch (e) { return 'blocked'; }`);
   assert.equal(r.ok, 'blocked');
@@ -127,7 +125,8 @@ test('a web address opens in the default browser; other schemes are refused', as
   const r = await h.run(`return e2e.openUrl('https://example.org/help')`);
   assert.deepEqual(r, { ok: null });
   const launched = join(h.home, 'launched.txt');
-  await waitFor(() => existsSync(launched) && readFileSync(launched, 'utf8').includes('https://example.org/help'));
+  await waitFor(() => existsSync(launched) && readFileSync(launched, 'utf8').includes('https://example.org/help'),
+    'the browser to be asked for https://example.org/help');
   const refused = await h.run(`return e2e.openUrl('file:///etc/passwd')`);
   assert.match(refused.rejected, /^open url: only web and mail addresses/);
 });
@@ -137,19 +136,11 @@ test('revealing a file opens its folder when no file manager answers on the bus'
   writeFileSync(file, 'x');
   assert.deepEqual(await h.run(`return e2e.reveal(args[0])`, file), { ok: null });
   const launched = join(h.home, 'launched.txt');
-  await waitFor(() => existsSync(launched) &&
-    readFileSync(launched, "utf8").includes(join(h.home, "files")));
+  await waitFor(() => existsSync(launched) && readFileSync(launched, 'utf8').includes(join(h.home, 'files')),
+    'the file manager to be asked for the file\'s folder');
   const missing = await h.run(`return e2e.reveal('/no/such/file.jpg')`);
   assert.equal(missing.rejected, 'reveal: No such file or directory');
 });
-
-async function waitFor(check, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!check()) {
-    if (Date.now() > end) throw new Error('timed out');
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 test('a second launch with two images hands them to the running window', async () => {
   await h.run(`e2e.record.events.length = 0`);
