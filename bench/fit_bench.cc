@@ -15,6 +15,7 @@
 // fit_bench [PHOTO_FOLDER [PHOTOS]]; without a folder it asks
 // scripts/bench-photos (run from the source tree, as scripts/bench does).
 // PHOTOS (default 4) real photos each give a landscape and a portrait input.
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -264,8 +265,25 @@ int run_target(const Target& t, const std::vector<fs::path>& inputs) {
 }
 
 // A batch of `inputs` to "JPEG max 50 KB" as compress_batch runs it, on
-// `threads` files at once; prints its wall and processor time.
+// `threads` files at once; prints its wall and processor time. The
+// one-file-at-a-time run is held to one processor: libvips would otherwise
+// spread each file's resize over every core, and the speed-up would be
+// measured against more than one core.
 int run_batch(const std::vector<fs::path>& inputs, size_t threads) {
+  if (threads == 1) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+        break;
+      }
+    }
+  }
   const fs::path work = fs::path("bench/out/fit/batch-" + std::to_string(threads));
   fs::remove_all(work);
   fs::create_directories(work);

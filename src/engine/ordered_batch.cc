@@ -57,9 +57,12 @@ void run_ordered(size_t count, size_t threads,
   auto worker = [&] {
     std::unique_lock lock(mu);
     for (;;) {
-      // Never more than `threads` files ahead: a finished result waiting its
-      // turn holds only its output bytes, but a started one holds an image.
-      cv.wait(lock, [&] { return stop || next >= count || next < finished + threads; });
+      // At most `threads` files are being sized (one per thread), and at
+      // most as many more finished ones wait for their turn: a slow file
+      // does not leave the other threads idle, while the results held back
+      // (output bytes only, but as large as a decoded picture for an
+      // uncompressed format) stay bounded.
+      cv.wait(lock, [&] { return stop || next >= count || next < finished + 2 * threads; });
       if (stop || next >= count) return;
       const size_t i = next++;
       lock.unlock();

@@ -19,7 +19,8 @@ size_t batch_threads(size_t count);
 // own, and finish(i, result) on the calling thread in increasing i, each as
 // soon as result i is ready. With `threads` <= 1 both run on the calling
 // thread, one file after the other. `size` must not throw; it runs at most
-// `threads` files ahead of the last one finished. When `stopping` answers
+// 2 x `threads` files ahead of the last one finished, so one slow file does
+// not hold up the other threads. When `stopping` answers
 // true before a file is finished, that file and the rest are dropped.
 void run_ordered(size_t count, size_t threads,
                  const std::function<Result<SizedFile>(size_t)>& size,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -57,6 +58,36 @@ TEST(OrderedBatch, FinishesInInputOrderWhateverOrderTheSizingEnds) {
     for (size_t i = 0; i < count; ++i) EXPECT_EQ(order[i], i) << threads;
     EXPECT_LE(most.load(), static_cast<int>(threads));
   }
+}
+
+// A slow file must not leave the other threads idle: while the first file
+// of a two-thread batch is still being sized, the second thread goes on
+// past the file after it. (Run in lock-step, a batch of photos of mixed
+// sizes used two cores at about 1.5 times one.)
+TEST(OrderedBatch, ASlowFileDoesNotHoldUpTheOtherThreads) {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool third_sized = false;
+  bool overtaken = false;
+  std::vector<size_t> order;
+  run_ordered(
+      6, 2,
+      [&](size_t i) {
+        std::unique_lock lock(mu);
+        if (i == 0) {
+          // Waits (bounded, so a lock-step run fails instead of hanging)
+          // until the other thread has sized file 2.
+          overtaken = cv.wait_for(lock, std::chrono::seconds(30), [&] { return third_sized; });
+        }
+        if (i == 2) {
+          third_sized = true;
+          cv.notify_all();
+        }
+        return sized_as(i);
+      },
+      [&](size_t i, Result<SizedFile>) { order.push_back(i); });
+  EXPECT_TRUE(overtaken) << "the second thread waited for the first file";
+  EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
 }
 
 TEST(OrderedBatch, AtLeastOneThreadAndNoMoreThanFiles) {
