@@ -69,7 +69,7 @@ export function dpiRowWanted() {
   return Boolean(state.pendingLength) || state.dpi != null || slotWaits;
 }
 
-export function repaintDpiRow() {
+function repaintDpiRow() {
   show($('dpi-row'), dpiRowWanted());
   $('dpi-apply').textContent = lang.t(state.pendingLength ? 'dpi.convert' : 'dpi.use');
 }

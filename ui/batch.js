@@ -98,7 +98,7 @@ export function rebuildTable() {
 }
 
 // The crop buttons show while the exact-size frame is in force.
-export function refreshCropButtons() {
+function refreshCropButtons() {
   const frame = frameInForce();
   for (const row of $('results-rows').rows) {
     const button = row.querySelector('.crop-button');

@@ -54,6 +54,15 @@ function showPicture({ img, command, args, type, session, current, ready, failed
     });
 }
 
+// Escape answers a dialog as its own cancel button does, instead of the
+// browser closing it behind the page's back.
+function onEscape(id, answer) {
+  $(id).addEventListener('cancel', (event) => {
+    event.preventDefault();
+    answer();
+  });
+}
+
 // ---- Crop ----
 
 const cropTexts = new Texts(['crop-title', 'crop-note']);
@@ -166,10 +175,7 @@ function setUpCrop() {
     if (crop?.state === 'ready') moveCrop(crop.W / 2, crop.H / 2);
   });
   $('crop-cancel').addEventListener('click', () => finishCrop(null));
-  $('crop-dialog').addEventListener('cancel', (event) => {
-    event.preventDefault();
-    finishCrop(null);
-  });
+  onEscape('crop-dialog', () => finishCrop(null));
   // A new window size keeps the frame where it was on the photo.
   window.addEventListener('resize', () => {
     if (crop?.state === 'ready') layoutCrop(crop.cx / crop.W, crop.cy / crop.H);
@@ -217,10 +223,7 @@ function closeCompare() {
 
 function setUpCompare() {
   $('compare-close').addEventListener('click', closeCompare);
-  $('compare-dialog').addEventListener('cancel', (event) => {
-    event.preventDefault();
-    closeCompare();
-  });
+  onEscape('compare-dialog', closeCompare);
 }
 
 // ---- Signature ----
@@ -270,10 +273,7 @@ function answerSignature(yes) {
 function setUpSignature() {
   $('signature-use').addEventListener('click', () => answerSignature(true));
   $('signature-cancel').addEventListener('click', () => answerSignature(false));
-  $('signature-dialog').addEventListener('cancel', (event) => {
-    event.preventDefault();
-    answerSignature(false);
-  });
+  onEscape('signature-dialog', () => answerSignature(false));
 }
 
 // ---- Confirming ----
@@ -308,10 +308,7 @@ function answerConfirm(yes) {
 function setUpConfirm() {
   $('confirm-yes').addEventListener('click', () => answerConfirm(true));
   $('confirm-no').addEventListener('click', () => answerConfirm(false));
-  $('confirm-dialog').addEventListener('cancel', (event) => {
-    event.preventDefault();
-    answerConfirm(false);
-  });
+  onEscape('confirm-dialog', () => answerConfirm(false));
 }
 
 export function repaintDialogs() {

@@ -48,7 +48,7 @@ function closeSet() {
 
 // ---- Painting ----
 
-export function refreshSetGo() {
+function refreshSetGo() {
   const go = $('set-go');
   go.disabled = !state.set || state.setRunning || !state.set.slots.some((s) => s.file);
   go.textContent = lang.t(state.setRunning ? 'going' : 'set.go');
