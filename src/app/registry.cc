@@ -3,6 +3,8 @@
 #include <exception>
 #include <future>
 
+#include "engine/heap.h"
+
 namespace tarvo {
 namespace {
 
@@ -76,6 +78,9 @@ void Registry::dispatch(std::string_view name, const Json& args,
   Context* ctx = &ctx_;
   ctx_.pool.post([ctx, run = std::move(call).value(), done = std::move(done)] {
     done(to_response(run_guarded(run, *ctx)));
+    // The engine keeps freed pictures in the heap while it works; once a
+    // command is done they go back, so an idle window stays small.
+    release_free_memory();
   });
 }
 

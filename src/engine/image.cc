@@ -1,12 +1,10 @@
 #include "engine/image.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <thread>
 
+#include "engine/heap.h"
 #include "engine/phase_clock.h"
 
 namespace tarvo {
@@ -14,12 +12,7 @@ namespace tarvo {
 void ensure_vips() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // glibc gives threads that contend for the heap arenas of their own, up
-    // to eight per core, and keeps what a picture freed in its arena for
-    // that arena's next use; with libvips' worker threads a batch then holds
-    // pictures' worth of memory nobody uses (a 16-photo batch on two cores
-    // peaked at 271 MB, with one arena per core at 194 MB, no slower).
-    mallopt(M_ARENA_MAX, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
+    tune_heap_for_pictures();
     if (VIPS_INIT("tarvo") != 0) vips_error_exit("libvips could not start");
     // Each job owns its images; an operation cache would only keep finished
     // pictures alive between jobs.

@@ -12,8 +12,8 @@ namespace tarvo {
 
 using Image = vips::VImage;
 
-// Starts libvips once per process (and holds the C heap to one arena per
-// core); safe to call from any thread, any number of times.
+// Starts libvips once per process, after setting up the C heap for
+// pictures (engine/heap.h); safe to call from any thread, any number of times.
 void ensure_vips();
 
 // The image computed once and held in memory, so later reads do not decode
