@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 #include "cli/render.h"
 #include "cli/target_args.h"
+#include "engine/ordered_batch.h"
 #include "engine/process.h"
 #include "records/records.h"
 
@@ -78,23 +79,29 @@ int fit_main(const Words& words, const Registry& registry) {
   o.signature = signature;
   o.convert_only = convert_only;
 
+  // Files are sized side by side on every core and written one by one in
+  // input order, so names and lines come as a one-at-a-time run gives them.
   bool all_written = true;
-  for (size_t i = 0; i < files.size(); ++i) {
-    Progress p;
-    p.index = i;
-    p.total = files.size();
-    p.file = lossy_utf8(files[i]);
-    Result<Outcome> r = process_file(files[i], out_dir, o);
-    if (r) {
-      p.result = std::move(*r);
-    } else {
-      p.error = r.error();
-      all_written = false;
-    }
-    print_json(to_json(p));
-    std::cout.flush();
-    std::cerr << describe(p.file, p) << "\n";
-  }
+  run_ordered(
+      files.size(), batch_threads(files.size()),
+      [&](size_t i) { return size_file(files[i], o); },
+      [&](size_t i, Result<SizedFile> sized) {
+        Progress p;
+        p.index = i;
+        p.total = files.size();
+        p.file = lossy_utf8(files[i]);
+        Result<Outcome> r = sized ? write_sized(files[i], out_dir, o, std::move(*sized))
+                                  : Result<Outcome>(sized.take_error());
+        if (r) {
+          p.result = std::move(*r);
+        } else {
+          p.error = r.error();
+          all_written = false;
+        }
+        print_json(to_json(p));
+        std::cout.flush();
+        std::cerr << describe(p.file, p) << "\n";
+      });
   return all_written ? 0 : 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,18 @@ std::optional<unsigned long long> available_memory() {
   return std::nullopt;
 }
 
+// size(i), with an exception turned into file i's error: escaping a thread
+// it would end the process, and the calling thread's batch with it.
+Result<SizedFile> size_guarded(const std::function<Result<SizedFile>(size_t)>& size, size_t i) {
+  try {
+    return size(i);
+  } catch (const std::exception& e) {
+    return fail(std::string("internal error: ") + e.what());
+  } catch (...) {
+    return fail(std::string("internal error"));
+  }
+}
+
 }  // namespace
 
 size_t batch_threads(size_t count) {
@@ -45,7 +58,7 @@ void run_ordered(size_t count, size_t threads,
                  const std::function<bool()>& stopping) {
   auto stopped = [&] { return stopping && stopping(); };
   if (threads <= 1) {
-    for (size_t i = 0; i < count && !stopped(); ++i) finish(i, size(i));
+    for (size_t i = 0; i < count && !stopped(); ++i) finish(i, size_guarded(size, i));
     return;
   }
   std::mutex mu;
@@ -66,12 +79,7 @@ void run_ordered(size_t count, size_t threads,
       if (stop || next >= count) return;
       const size_t i = next++;
       lock.unlock();
-      // A throw here would end the process; it becomes this file's error.
-      Result<SizedFile> r = fail(std::string("internal error"));
-      try {
-        r = size(i);
-      } catch (...) {
-      }
+      Result<SizedFile> r = size_guarded(size, i);
       lock.lock();
       done[i].emplace(std::move(r));
       cv.notify_all();

@@ -18,7 +18,8 @@ size_t batch_threads(size_t count);
 // Runs size(i) for every i below `count` on up to `threads` threads of its
 // own, and finish(i, result) on the calling thread in increasing i, each as
 // soon as result i is ready. With `threads` <= 1 both run on the calling
-// thread, one file after the other. `size` must not throw; it runs at most
+// thread, one file after the other. An exception thrown by `size` becomes
+// that file's error ("internal error: ..."). `size` runs at most
 // 2 x `threads` files ahead of the last one finished, so one slow file does
 // not hold up the other threads. When `stopping` answers
 // true before a file is finished, that file and the rest are dropped.

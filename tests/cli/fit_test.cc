@@ -87,28 +87,33 @@ TEST(FitCli, RangeInEveryFormat) {
   }
 }
 
-TEST(FitCli, DimensionsNamesAndTwoInputs) {
+// Files are sized side by side: a large first file finishes after the small
+// ones, yet lines and numbered names must follow the input order.
+TEST(FitCli, DimensionsNamesAndSeveralInputs) {
   TempDir dir;
-  const fs::path a = dir / "a.png";
-  const fs::path b = dir / "b.jpg";
-  photo(400, 300).write_to_file(a.c_str());
-  photo(300, 400, 2).write_to_file(b.c_str());
-  FitRun r = fit({"--width", "200", "--height", "200", "--fit", "exact", "--max", "30", "--dpi",
-               "300", "--name", "id photo", a.string(), b.string()});
+  const std::vector<fs::path> inputs = {dir / "a.png", dir / "b.jpg", dir / "c.jpg", dir / "d.jpg"};
+  photo(1600, 1200).write_to_file(inputs[0].c_str());
+  for (size_t i = 1; i < inputs.size(); ++i) photo(300, 400, static_cast<int>(i) + 1).write_to_file(inputs[i].c_str());
+  std::vector<std::string> args = {"--width", "200", "--height", "200", "--fit", "exact", "--max",
+                                   "30", "--dpi", "300", "--name", "id photo"};
+  for (const fs::path& p : inputs) args.push_back(p.string());
+  FitRun r = fit(args);
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(r.lines.size(), 2u);
-  for (const Json& line : r.lines) {
+  ASSERT_EQ(r.lines.size(), inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const Json& line = r.lines[i];
     check_written(line, "jpeg", 30, std::nullopt);
     EXPECT_EQ(line["result"]["width"], 200);
     EXPECT_EQ(line["result"]["height"], 200);
     auto bytes = testing::read_bytes(line["result"]["output"].get<std::string>());
     EXPECT_EQ(bytes[13], 1);
     EXPECT_EQ(bytes[15], 0x2C);
+    EXPECT_EQ(line["index"], i);
+    EXPECT_EQ(line["total"], inputs.size());
+    EXPECT_EQ(line["file"], inputs[i].string());
+    const std::string name = i == 0 ? "id photo.jpg" : "id photo-" + std::to_string(i + 1) + ".jpg";
+    EXPECT_EQ(line["result"]["output"], (dir / name).string());
   }
-  EXPECT_EQ(r.lines[0]["result"]["output"], (dir / "id photo.jpg").string());
-  EXPECT_EQ(r.lines[1]["result"]["output"], (dir / "id photo-2.jpg").string());
-  EXPECT_EQ(r.lines[1]["index"], 1);
-  EXPECT_EQ(r.lines[1]["total"], 2);
 }
 
 TEST(FitCli, ConvertOnlyKeepsPixels) {
