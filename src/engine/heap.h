@@ -5,8 +5,8 @@
 
 namespace tarvo {
 
-// One heap arena per core (at least two), and freed pictures kept in the
-// heap for the next one instead of going back to the system. Called once,
+// One heap arena for all threads, and freed pictures kept in the heap for
+// the next one instead of going back to the system. Called once,
 // before the first picture is allocated (ensure_vips does).
 void tune_heap_for_pictures();
 
