@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -88,6 +90,27 @@ TEST(OrderedBatch, ASlowFileDoesNotHoldUpTheOtherThreads) {
       [&](size_t i, Result<SizedFile>) { order.push_back(i); });
   EXPECT_TRUE(overtaken) << "the second thread waited for the first file";
   EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
+}
+
+// A sizing that throws must cost only its own file, on one thread as on
+// several: the exception escaping would end the batch or the process.
+TEST(OrderedBatch, AThrowingFileBecomesThatFilesError) {
+  for (size_t threads : {1u, 2u}) {
+    std::vector<std::string> errors(3);
+    std::vector<size_t> order;
+    run_ordered(
+        3, threads,
+        [](size_t i) -> Result<SizedFile> {
+          if (i == 1) throw std::runtime_error("boom");
+          return sized_as(i);
+        },
+        [&](size_t i, Result<SizedFile> r) {
+          order.push_back(i);
+          if (!r) errors[i] = r.error();
+        });
+    EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2})) << threads << " threads";
+    EXPECT_EQ(errors, (std::vector<std::string>{"", "internal error: boom", ""})) << threads << " threads";
+  }
 }
 
 TEST(OrderedBatch, AtLeastOneThreadAndNoMoreThanFiles) {
