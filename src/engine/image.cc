@@ -1,6 +1,5 @@
 #include "engine/image.h"
 
-#include <algorithm>
 #include <cmath>
 #include <mutex>
 
