@@ -42,7 +42,9 @@ export function outcomeActions(input, outcome, focus) {
     type: 'button', class: 'link', title: outcome.output, text: lang.t('row.show'),
     'aria-label': lang.t('row.show.label', { name }),
     onclick: (event) => {
-      const place = event.currentTarget.parentElement;
+      // In a table row the status cell has the room to wrap a long path.
+      const button = event.currentTarget;
+      const place = button.closest('tr')?.querySelector('.status-cell') ?? button.parentElement;
       revealFile(outcome.output).catch((error) => showRevealFailed(place, outcome.output, error));
     },
   })];
