@@ -4,10 +4,10 @@ import { $, el, show, areas } from './dom.js';
 import { lang } from './i18n.js';
 import { state, subscribe, changed } from './state.js';
 import { invoke } from './native.js';
-import { readDpi, lengthToPixels, slotWantsDpi } from './sizing.js';
+import { readDpi, lengthToPixels, slotWantsDpi, targetFromRule } from './sizing.js';
 import { setBox, SIZED_INPUTS } from './controls.js';
 import { saveSettings } from './destination.js';
-import { openSet } from './upload-set.js';
+import { openSet, closeSet } from './upload-set.js';
 import { confirmSignature } from './dialogs.js';
 
 // ---- The form's rule ----
@@ -36,16 +36,11 @@ async function applyRule() {
     areas.ruleNote.set(error, 'err');
     return;
   }
+  // One rule is one target: the main list takes the page again.
+  if (state.set) closeSet();
   $('preset').value = '';
   areas.presetNote.clear();
-  setBox('minkb', rule.minKb);
-  setBox('maxkb', rule.maxKb);
-  if (rule.width != null && rule.height != null) {
-    setBox('width', rule.width);
-    setBox('height', rule.height);
-    $('fit').value = 'exact';
-  }
-  if (rule.format) $('format').value = rule.format;
+  for (const [id, value] of Object.entries(targetFromRule(rule))) $(id).value = value;
   state.dpi = rule.dpi ?? null;
   setBox('dpi', state.dpi);
   state.pendingLength = rule.length && rule.width == null ? rule.length : null;
@@ -69,9 +64,18 @@ export function dpiRowWanted() {
   return Boolean(state.pendingLength) || state.dpi != null || slotWaits;
 }
 
+// A printed length, of the main target or of a slot, still waits for a DPI.
+function lengthWaits() {
+  return Boolean(state.pendingLength) || (state.set?.slots.some((s) => slotWantsDpi(s.rule, state.dpi)) ?? false);
+}
+
+// The button keeps one name while any length waits, the name the set's note
+// tells the person to choose; the usual DPI is suggested while none is known.
 function repaintDpiRow() {
   show($('dpi-row'), dpiRowWanted());
-  $('dpi-apply').textContent = lang.t(state.pendingLength ? 'dpi.convert' : 'dpi.use');
+  const waits = lengthWaits();
+  $('dpi-apply').textContent = lang.t(waits ? 'dpi.convert' : 'dpi.use');
+  show($('dpi-hint'), waits && state.dpi == null);
 }
 
 function applyDpi() {
@@ -202,6 +206,6 @@ export function setUpAsk() {
   }
   // Whether the DPI row shows follows the open upload set's slots.
   subscribe((what) => {
-    if (what === 'set') repaintDpiRow();
+    if (what === 'set' || what === 'dpi') repaintDpiRow();
   });
 }

@@ -6,6 +6,7 @@ import { state, subscribe, changed } from './state.js';
 import { invoke, listen, openDialog, imageFilter, dialogTexts } from './native.js';
 import { appendImages, baseName, wholeKb } from './files.js';
 import { batchOptions, batchFocus } from './sizing.js';
+import { targetKey, filesToSize, isStale, batchCounts, countsMessage, keepListed } from './batch-state.js';
 import { readControls, frameInForce } from './controls.js';
 import { blockingNote, outDir } from './destination.js';
 import { openCrop, confirmSignature } from './dialogs.js';
@@ -15,8 +16,10 @@ import { armMoment, disarmMoment } from './review.js';
 // ---- Adding files ----
 
 // Adds the image paths among `paths`, rebuilds the table and says so when
-// nothing was added.
+// nothing was added. Rows already there keep their results; a batch that
+// runs takes the new files when it has sized the ones it was sent.
 export function addFiles(paths) {
+  const before = state.batch.length;
   const r = appendImages(state.batch, paths);
   state.batch = r.list;
   rebuildTable();
@@ -25,7 +28,29 @@ export function addFiles(paths) {
   } else {
     areas.banner.clear();
     reveal($('results-section'));
+    sniff(r.list.slice(before));
   }
+}
+
+// Marks at once the added files whose first bytes name no image Tarvo
+// reads (an empty file, a text under an image's name). A failed call marks
+// nothing: Compress then says what is wrong with each file.
+async function sniff(paths) {
+  let answers;
+  try {
+    answers = await invoke('sniff_images', { paths });
+  } catch {
+    return;
+  }
+  for (const { path, error } of Array.isArray(answers) ? answers : []) {
+    if (error == null || !state.batch.includes(path) || state.results.has(path)) continue;
+    state.unreadable.set(path, error);
+    const row = rowOf(path);
+    if (row) paintRow(row);
+  }
+  refreshButtons();
+  paintCounts();
+  changed('batch');
 }
 
 async function pick() {
@@ -62,9 +87,19 @@ function rowOf(path) {
   return null;
 }
 
+// The target key a file would be sent with now.
+function currentKeyOf() {
+  const options = batchOptions(readControls());
+  const frame = Boolean(frameInForce());
+  return (path) => targetKey(options, frame ? state.placements.get(path) ?? null : null);
+}
+
 function refreshButtons() {
   const idle = !state.batchRunning && state.batch.length > 0;
-  $('go').disabled = !idle;
+  const anyDone = state.batch.some((p) => state.results.has(p) && typeof state.results.get(p) !== 'string');
+  $('go').disabled = !idle || filesToSize(state, currentKeyOf()).length === 0;
+  $('go-again').disabled = !idle;
+  show($('go-again'), anyDone);
   $('clear').disabled = !idle;
   $('go').textContent = lang.t(state.batchRunning ? 'going' : 'go');
   show($('results-section'), state.batch.length > 0);
@@ -72,16 +107,20 @@ function refreshButtons() {
 
 function paintCounts() {
   $('results-count').textContent = lang.plural('results.count', state.batch.length);
-  $('results-hint').textContent = state.done > 0
-    ? lang.t('results.done', { done: state.done, total: state.batch.length })
-    : '';
+  $('results-hint').textContent = lang.say(countsMessage(batchCounts(state)));
 }
 
-// Rebuilds every row from the list; results shown so far are forgotten.
-export function rebuildTable() {
+// A change of target: finished rows say that their file was made for
+// another one, and Compress offers to size them again.
+function targetChanged() {
+  for (const row of $('results-rows').rows) paintRow(row);
   refreshButtons();
-  state.done = 0;
-  state.results.clear();
+}
+
+// Rebuilds every row from the list; each keeps its result.
+export function rebuildTable() {
+  keepListed(state.batch, state.results, state.madeFor, state.unreadable);
+  refreshButtons();
   $('results-rows').replaceChildren(...state.batch.map((path) => {
     const row = el('tr', { 'data-path': path },
       el('td', { class: 'file' },
@@ -118,6 +157,7 @@ async function placeCrop(path) {
   const focus = await openCrop({ path, ...frame, focus: state.placements.get(path) ?? { x: 0.5, y: 0.5 } });
   if (focus) state.placements.set(path, focus);
   refreshCropButtons();
+  targetChanged();
 }
 
 function sizeText(w, h) {
@@ -135,6 +175,10 @@ function paintRow(row) {
   cells.out.textContent = '';
   cells.size.textContent = '';
   cells.actions.replaceChildren();
+  if (state.unreadable.has(path)) {
+    cells.status.replaceChildren(errorStatus(state.unreadable.get(path)));
+    return;
+  }
   if (!state.results.has(path)) {
     const working = state.running?.working === path;
     cells.status.replaceChildren(working
@@ -150,7 +194,9 @@ function paintRow(row) {
   cells.in.textContent = lang.t('kb', { n: wholeKb(result.inBytes) });
   cells.out.textContent = lang.t('kb', { n: wholeKb(result.outBytes) });
   cells.size.textContent = sizeText(result.width, result.height);
-  cells.status.replaceChildren(outcomeStatus(result), ...outcomeNotes(result));
+  const stale = !state.batchRunning && isStale(path, state, currentKeyOf()(path));
+  cells.status.replaceChildren(outcomeStatus(result), ...outcomeNotes(result),
+    ...(stale ? [status(lang.t('row.otherTarget'), 'note')] : []));
   cells.actions.replaceChildren(...outcomeActions(path, result, state.lastPlacements.get(path) ?? null));
 }
 
@@ -193,8 +239,8 @@ function onProgress(progress) {
   }
   const row = rowOf(progress?.file);
   if (row) {
-    state.done += 1;
     state.results.set(progress.file, progress.result ?? progress.error ?? '');
+    state.madeFor.set(progress.file, state.running?.keys.get(progress.file));
     paintCounts();
     paintRow(row);
   }
@@ -203,10 +249,15 @@ function onProgress(progress) {
 
 // ---- Compressing ----
 
-async function compress() {
+// Sizes the rows with no outcome for the current target, or every readable
+// row with `all` ("Compress all again"). Files added while it runs, and
+// not yet sent, go in one more call when the one before has answered.
+async function compress(all = false) {
   if (state.batchRunning || state.batch.length === 0) return;
+  let files = filesToSize(state, currentKeyOf(), all);
+  if (files.length === 0) return;
   const c = readControls();
-  const first = state.batch[0];
+  const first = files[0];
   if (c.signature && !c.convertOnly && state.acceptedSignature !== first) {
     if (!(await confirmSignature(first))) {
       $('signature').checked = false;
@@ -221,34 +272,19 @@ async function compress() {
   state.batchRunning = true;
   disarmMoment();
   refreshCropButtons();
-  state.done = 0;
   areas.banner.clear();
   refreshButtons();
-  state.results.clear();
-  for (const row of $('results-rows').rows) paintRow(row);
-  paintCounts();
-
-  const frame = Boolean(frameInForce());
-  state.lastPlacements = new Map();
-  if (frame) {
-    for (const path of state.batch) {
-      if (state.placements.has(path)) state.lastPlacements.set(path, state.placements.get(path));
+  const sent = new Set();
+  while (files.length) {
+    for (const path of files) {
+      sent.add(path);
+      state.results.delete(path);
+      state.madeFor.delete(path);
     }
-  }
-  const files = [...state.batch];
-  state.running = { files, finished: new Set(), working: null };
-  nextWorking();
-  try {
-    await invoke('compress_batch', {
-      args: {
-        files,
-        outDir: outDir(),
-        options: batchOptions(readControls()),
-        focus: batchFocus(files, state.placements, frame),
-      },
-    });
-  } catch (error) {
-    areas.banner.set({ key: 'batch.stopped', args: { error } }, 'err');
+    for (const row of $('results-rows').rows) paintRow(row);
+    paintCounts();
+    if (!(await sendBatch(files))) break;
+    files = filesToSize(state, currentKeyOf()).filter((path) => !sent.has(path));
   }
   state.batchRunning = false;
   const last = state.running?.working;
@@ -259,12 +295,39 @@ async function compress() {
   armMoment();
   refreshCropButtons();
   refreshButtons();
-  $('results-hint').textContent = lang.t('results.done', { done: state.done, total: state.batch.length });
+  for (const row of $('results-rows').rows) paintRow(row);
+  paintCounts();
+}
+
+// One compress_batch call for `files` with the target in the controls now;
+// false when the call failed.
+async function sendBatch(files) {
+  const frame = Boolean(frameInForce());
+  const options = batchOptions(readControls());
+  const keys = new Map();
+  for (const path of files) {
+    const focus = frame ? state.placements.get(path) ?? null : null;
+    keys.set(path, targetKey(options, focus));
+    if (focus) state.lastPlacements.set(path, focus);
+    else state.lastPlacements.delete(path);
+  }
+  state.running = { files, finished: new Set(), working: null, keys };
+  nextWorking();
+  try {
+    await invoke('compress_batch', {
+      args: { files, outDir: outDir(), options, focus: batchFocus(files, state.placements, frame) },
+    });
+    return true;
+  } catch (error) {
+    areas.banner.set({ key: 'batch.stopped', args: { error } }, 'err');
+    return false;
+  }
 }
 
 function clearList() {
   state.batch = [];
   state.placements.clear();
+  state.lastPlacements.clear();
   areas.banner.clear();
   rebuildTable();
 }
@@ -297,12 +360,16 @@ export function setUpBatch() {
   document.addEventListener('keydown', onShortcut);
   $('pick').addEventListener('click', pick);
   $('sample').addEventListener('click', sample);
-  $('go').addEventListener('click', compress);
+  $('go').addEventListener('click', () => compress());
+  $('go-again').addEventListener('click', () => compress(true));
   $('clear').addEventListener('click', clearList);
   // The crop buttons show while the target asks for the exact-size frame.
   subscribe((what) => {
     if (what === 'frame') refreshCropButtons();
+    if (what === 'frame' || what === 'dpi') targetChanged();
   });
+  // Any control of the target that the person changes.
+  for (const type of ['input', 'change']) $('controls').addEventListener(type, targetChanged);
 }
 
 export async function listenProgress() {

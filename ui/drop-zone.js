@@ -22,8 +22,10 @@ export function paintZone() {
     title.textContent = lang.t(n ? 'drop.titleMore' : 'drop.title');
   }
   show($('sample'), n === 0);
-  show($('queued'), n > 0);
-  $('queued').textContent = n ? lang.plural('drop.queued', n) : '';
+  // Files that could not be read are listed, but they are not ready.
+  const ready = state.batch.filter((path) => !state.unreadable.has(path)).length;
+  show($('queued'), ready > 0);
+  $('queued').textContent = ready ? lang.plural('drop.queued', ready) : '';
 }
 
 function setZone(next) {
@@ -55,7 +57,9 @@ function handleDrag(event) {
       break;
     case 'drop':
       setZone({ hover: false });
-      addFiles(event.paths ?? []);
+      // While a set is open the main list is out of sight: a file belongs on a slot.
+      if (state.set) areas.setNote.set({ key: 'set.dropOnSlot' }, 'err');
+      else addFiles(event.paths ?? []);
       break;
     default:
       setZone({ hover: false });

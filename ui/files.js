@@ -41,6 +41,13 @@ export function appendImages(list, paths) {
   return { list: next, added: next.length - list.length, images };
 }
 
+// The folder part of a path: the text before the last "/" or "\", or the
+// root itself for a file at the root.
+export function folderOf(path) {
+  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+  return cut <= 0 ? path.slice(0, cut + 1) : path.slice(0, cut);
+}
+
 // The whole kilobytes shown for a byte count: rounded down, at least 1.
 export function wholeKb(bytes) {
   return Math.max(1, Math.floor(Number(bytes) / 1024));

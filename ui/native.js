@@ -63,6 +63,32 @@ export async function revealFile(path) {
   }
 }
 
+// Puts a text on the clipboard; resolves to whether it got there. The
+// clipboard API may be refused to the page's scheme, so a selected text
+// and the copy command are the way round.
+export async function copyText(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch {
+    const box = document.createElement('textarea');
+    box.value = text;
+    box.setAttribute('readonly', '');
+    box.style.position = 'fixed';
+    box.style.opacity = '0';
+    document.body.append(box);
+    box.select();
+    let copied = false;
+    try {
+      copied = document.execCommand('copy');
+    } catch {
+      copied = false;
+    }
+    box.remove();
+    return copied;
+  }
+}
+
 export function openUrl(url) {
   return transport.openUrl(url);
 }

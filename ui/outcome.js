@@ -1,9 +1,9 @@
 // How one sized file's outcome reads, in the main list and in an upload
 // set's slot alike: its status line, its notes and its Show and Compare.
-import { el, status, areas } from './dom.js';
+import { el, status, ltr } from './dom.js';
 import { lang } from './i18n.js';
-import { revealFile } from './native.js';
-import { baseName, isPdfPath } from './files.js';
+import { revealFile, errorText, copyText } from './native.js';
+import { baseName, folderOf, isPdfPath } from './files.js';
 import { openCompare } from './dialogs.js';
 
 // The first status text of an outcome: an error when the minimum was missed,
@@ -20,6 +20,20 @@ export function outcomeNotes(outcome) {
   return [...(outcome.notes ?? []), outcome.sizeCounts].filter(Boolean).map((m) => status(lang.render(m), 'note'));
 }
 
+// Where "Show" could not open a file manager: beside the file's own row,
+// the folder to find it in and a way to copy that path. The shell's own
+// words stay in the tooltip.
+function showRevealFailed(place, output, error) {
+  place.querySelector('.reveal-failed')?.remove();
+  const folder = folderOf(output);
+  const copy = el('button', { type: 'button', class: 'link', text: lang.t('row.copyPath') });
+  copy.addEventListener('click', async () => {
+    copy.textContent = lang.t(await copyText(folder) ? 'row.copied' : 'row.copyFailed');
+  });
+  place.append(el('div', { class: 'reveal-failed status warn', title: lang.render(errorText(error)) },
+    lang.t('row.showFailed', { folder: ltr(folder) }), ' ', copy));
+}
+
 // "Show" and, unless the output is a PDF, "Compare"; each names its file
 // for assistive technology, where a table of them would all read alike.
 export function outcomeActions(input, outcome, focus) {
@@ -27,8 +41,12 @@ export function outcomeActions(input, outcome, focus) {
   const actions = [el('button', {
     type: 'button', class: 'link', title: outcome.output, text: lang.t('row.show'),
     'aria-label': lang.t('row.show.label', { name }),
-    onclick: () => revealFile(outcome.output).catch((error) =>
-      areas.banner.set({ key: 'row.showFailed', args: { error } }, 'err')),
+    onclick: (event) => {
+      // In a table row the status cell has the room to wrap a long path.
+      const button = event.currentTarget;
+      const place = button.closest('tr')?.querySelector('.status-cell') ?? button.parentElement;
+      revealFile(outcome.output).catch((error) => showRevealFailed(place, outcome.output, error));
+    },
   })];
   if (!isPdfPath(outcome.output)) {
     actions.push(el('button', {

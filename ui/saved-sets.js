@@ -19,7 +19,7 @@ async function saveSet() {
   const name = $('set-name').value.trim();
   try {
     const sets = await invoke('save_upload_set', {
-      set: { name, notice: state.set.notice, outputNames: state.set.slots.map((s) => s.name) },
+      set: { name, notice: state.set.notice, outputNames: state.set.slots.map((s) => s.name), dpi: state.dpi },
     });
     state.savedSets = Array.isArray(sets) ? sets : [];
     fillSets();
@@ -39,7 +39,7 @@ async function openSaved() {
     const slots = await invoke('parse_notice', { text: saved.notice });
     $('rule').value = saved.notice;
     $('set-name').value = saved.name;
-    openSet(saved.notice, slots, saved.outputNames ?? []);
+    openSet(saved.notice, slots, saved.outputNames ?? [], saved.dpi ?? null);
     areas.setsNote.set({ key: 'sets.opened', args: { name: saved.name } }, 'hint');
   } catch (error) {
     areas.setsNote.set(error, 'err');

@@ -39,6 +39,26 @@ export function boxNumber(text) {
   return Math.round(n);
 }
 
+// The format a target without one writes: the first of the format list.
+export const DEFAULT_FORMAT = 'jpeg';
+
+// The whole target a form's rule sets, one row per control, keyed by the
+// control's id. A rule sets every row: what it does not give goes back to
+// the control's empty value, so nothing of an earlier rule stays in force.
+const RULE_TARGET = [
+  ['minkb', (rule) => rule.minKb ?? ''],
+  ['maxkb', (rule) => rule.maxKb ?? ''],
+  ['width', (rule) => rule.width ?? ''],
+  ['height', (rule) => rule.height ?? ''],
+  ['fit', (rule) => (rule.width != null && rule.height != null ? 'exact' : 'within')],
+  ['format', (rule) => rule.format ?? DEFAULT_FORMAT],
+];
+
+// {id: value} of every target control, from a parsed rule.
+export function targetFromRule(rule) {
+  return Object.fromEntries(RULE_TARGET.map(([id, of]) => [id, String(of(rule))]));
+}
+
 // The state of the main target controls, as plain values:
 //   { minKb, maxKb, width, height: box texts; fit; format; convertOnly;
 //     signature; dpi: the DPI in force or null }
@@ -115,9 +135,19 @@ export function slotPixels(rule, pageDpi) {
 }
 
 // True when the slot gives a printed length that only a DPI can turn into
-// pixels.
-export function slotWantsDpi(rule) {
-  return Boolean(rule.length) && rule.width == null && rule.height == null && rule.dpi == null;
+// pixels, and none is known yet: neither the rule's nor, when given, the
+// page's DPI in force.
+export function slotWantsDpi(rule, pageDpi = null) {
+  return Boolean(rule.length) && rule.width == null && rule.height == null && rule.dpi == null && pageDpi == null;
+}
+
+// Words of a notice's label or output name that name a signature upload.
+const SIGNATURE_WORDS = /signat|firma|توقيع|إمضاء/i;
+
+// True for a slot whose upload is a signature, which is offered the
+// signature clean-up.
+export function isSignatureSlot(slot) {
+  return SIGNATURE_WORDS.test(`${slot.label ?? ''} ${slot.outputName ?? ''}`);
 }
 
 // The options of one slot: only its rule decides, except the format and DPI
@@ -135,6 +165,7 @@ export function slotOptions(slot, pageFormat, pageDpi) {
     outputName: slot.name,
     focus: slot.focus ?? null,
     dpi: slot.rule.dpi ?? pageDpi ?? null,
+    signature: Boolean(slot.signature),
   };
 }
 
@@ -144,8 +175,9 @@ export function slotTarget(options) {
   return { minKb, maxKb, width, height, fit, format };
 }
 
-// The parts of a slot's rule summary, as messages to join with " · ".
-export function ruleSummary(rule) {
+// The parts of a slot's rule summary, as messages to join with " · ". A
+// printed size shows the pixels it becomes once a DPI is known.
+export function ruleSummary(rule, pageDpi = null) {
   const parts = [];
   const { minKb, maxKb } = rule;
   if (minKb != null && maxKb != null) parts.push({ key: 'set.rule.range', args: { min: minKb, max: maxKb } });
@@ -160,7 +192,14 @@ export function ruleSummary(rule) {
   } else if (rule.length) {
     // Printed sides keep their fraction exactly as the form wrote them.
     const { width, height, unit } = rule.length;
-    parts.push({ key: 'set.rule.length', args: { w: String(width), h: String(height), unit } });
+    const dpi = rule.dpi ?? pageDpi;
+    const args = { w: String(width), h: String(height), unit };
+    if (dpi == null) {
+      parts.push({ key: 'set.rule.length', args });
+    } else {
+      const px = lengthToPixels(rule.length, dpi);
+      parts.push({ key: 'set.rule.lengthPixels', args: { ...args, dpi, pw: px.width, ph: px.height } });
+    }
   }
   if (rule.format) parts.push(rule.format.toUpperCase());
   return parts;

@@ -4,15 +4,16 @@ export const state = {
   batch: [],                    // paths, in order, each once
   placements: new Map(),        // path -> Focus chosen in the crop dialog
   lastPlacements: new Map(),    // the placements the last batch was sent
-  results: new Map(),           // path -> Outcome or error text
-  done: 0,                      // progress events matched since the last rebuild
+  results: new Map(),           // path -> Outcome or error text; kept while the path is listed
+  madeFor: new Map(),           // path -> the target key its result was made for
+  unreadable: new Map(),        // path -> why its first bytes name no image Tarvo reads
   dest: { besideAllowed: true, folder: null, note: '' },
   dpi: null,                    // the DPI in force, 1 to 2400
   pendingLength: null,          // a printed length waiting for a DPI
   presets: [],
   savedSets: [],
   batchRunning: false,
-  running: null,                // { files, finished: Set, working } of the running batch
+  running: null,                // { files, finished: Set, working, keys } of the running batch
   setRunning: false,
   acceptedSignature: null,      // the path whose clean-up the user accepted
   set: null,                    // the open upload set, see upload-set.js

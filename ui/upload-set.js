@@ -5,16 +5,21 @@ import { lang } from './i18n.js';
 import { state, subscribe, changed } from './state.js';
 import { invoke, openDialog, imageFilter, dialogTexts } from './native.js';
 import { baseName, isImagePath, wholeKb } from './files.js';
-import { slotExtension, slotFormat, slotOptions, slotPixels, slotTarget, slotWantsDpi, ruleSummary } from './sizing.js';
+import {
+  slotExtension, slotFormat, slotOptions, slotPixels, slotTarget, slotWantsDpi, ruleSummary, isSignatureSlot,
+} from './sizing.js';
+import { setSummary } from './set-summary.js';
 import { blockingNote, outDir } from './destination.js';
-import { openCrop } from './dialogs.js';
+import { openCrop, confirmSignature } from './dialogs.js';
 import { outcomeStatus, outcomeNotes, outcomeActions } from './outcome.js';
 import { armMoment } from './review.js';
 
 // ---- Opening and closing ----
 
-// Opens a set from a notice and its slots; `names` are saved output names.
-export function openSet(notice, slots, names = []) {
+// Opens a set from a notice and its slots; `names` are saved output names
+// and `dpi` the DPI saved with the set. The set takes the page: the main
+// list and its target step aside until the set is closed.
+export function openSet(notice, slots, names = [], dpi = null) {
   state.set = {
     notice,
     slots: slots.map((slot, i) => ({
@@ -24,10 +29,16 @@ export function openSet(notice, slots, names = []) {
       file: null,
       result: null,   // null | 'running' | {report} | {outcome, focus} | {error}
       focus: null,
+      offersSignature: isSignatureSlot(slot),
+      signature: false,         // the clean-up is chosen for this slot
+      acceptedSignature: null,  // the file whose clean-up preview was accepted
     })),
   };
-  show($('set-section'), true);
+  state.dpi = dpi ?? null;
+  $('dpi').value = state.dpi == null ? '' : String(state.dpi);
+  showMode();
   changed('set');
+  changed('dpi');
   if (state.dpi == null && state.set.slots.some((s) => slotWantsDpi(s.rule))) {
     areas.setNote.set({ key: 'set.needsDpi' }, 'hint');
   } else {
@@ -37,9 +48,15 @@ export function openSet(notice, slots, names = []) {
   reveal($('set-section'));
 }
 
-function closeSet() {
+// One mode at a time: the upload set, or the main list with its target.
+function showMode() {
+  show($('set-section'), Boolean(state.set));
+  $('app').classList.toggle('set-mode', Boolean(state.set));
+}
+
+export function closeSet() {
   state.set = null;
-  show($('set-section'), false);
+  showMode();
   areas.ruleNote.clear();
   areas.setNote.clear();
   changed('set');
@@ -68,7 +85,7 @@ function slotElement(slot, index) {
   const format = slotFormat(slot.rule, $('format').value);
   const pixels = slotPixels(slot.rule, state.dpi);
   const busy = state.setRunning;
-  const summary = ruleSummary(slot.rule).map((m) => lang.say(m)).join(' · ');
+  const summary = ruleSummary(slot.rule, state.dpi).map((m) => lang.say(m)).join(' · ');
   const nameBox = el('input', {
     type: 'text', dir: 'auto', value: slot.name, disabled: busy,
     'aria-label': lang.t('set.slot.name'),
@@ -101,6 +118,11 @@ function slotElement(slot, index) {
       el('span', {}, lang.t('set.slot.name')),
       el('span', { class: 'name-box', dir: 'ltr' }, nameBox, el('span', { class: 'muted' }, `.${slotExtension(format)}`))),
     fileLine,
+    slot.offersSignature && el('label', { class: 'check slot-signature', title: lang.t('signature.tooltip') },
+      el('input', {
+        type: 'checkbox', checked: slot.signature, disabled: busy,
+        onchange: (event) => chooseSignature(index, event.target.checked),
+      }), ` ${lang.t('signature.label')}`),
     el('div', { class: 'slot-status' }, ...slotStatus(slot)),
     ...(slot.rule.notes ?? []).map((m) => status(lang.render(m), 'note')));
 }
@@ -175,6 +197,22 @@ async function chooseSlotFile(index) {
   if (path) giveSlotFile(index, path);
 }
 
+// The clean-up is shown on the slot's file before it is used, as in the
+// main list; declining leaves it off.
+async function acceptSignature(slot) {
+  if (!slot.signature || !slot.file || slot.acceptedSignature === slot.file) return;
+  if (await confirmSignature(slot.file)) slot.acceptedSignature = slot.file;
+  else slot.signature = false;
+}
+
+async function chooseSignature(index, on) {
+  const slot = state.set?.slots[index];
+  if (!slot) return;
+  slot.signature = on;
+  await acceptSignature(slot);
+  if (state.set?.slots[index] === slot) paintSet();
+}
+
 async function placeSlotCrop(index) {
   const slot = state.set.slots[index];
   const { width, height } = slotPixels(slot.rule, state.dpi);
@@ -214,6 +252,8 @@ async function compressSet() {
     areas.setNote.set({ key: 'set.noFiles' }, 'err');
     return;
   }
+  for (const slot of slots) await acceptSignature(slot);
+  if (state.set !== set || state.setRunning) return;
   state.setRunning = true;
   areas.setNote.clear();
   for (const slot of slots) slot.result = 'running';
@@ -233,16 +273,15 @@ async function compressSet() {
   }
   state.setRunning = false;
   armMoment();
-  const skipped = set.slots.length - slots.length;
   if (state.set === set) {
-    areas.setNote.set(skipped === 0
-      ? { key: 'set.done', args: { done: slots.length } }
-      : { key: 'set.doneSkipped', args: { done: slots.length, skipped } }, 'ok');
+    const summary = setSummary(set.slots);
+    areas.setNote.set(summary, summary.cls);
   }
   paintSet();
 }
 
 export function setUpUploadSet() {
+  areas.setNote.format = (m) => (m?.parts ? m.parts.map((part) => lang.say(part)).join(' ') : null);
   $('set-go').addEventListener('click', compressSet);
   $('set-close').addEventListener('click', closeSet);
   // The slot extensions and formats follow the main format list.

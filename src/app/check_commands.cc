@@ -3,6 +3,7 @@
 #include "app/replace_file.h"
 #include "checks/check.h"
 #include "checks/folder.h"
+#include "engine/sniff.h"
 #include "records/msg.h"
 
 namespace tarvo {
@@ -63,6 +64,29 @@ Result<Call> check_file_command(const Json& args) { return read_path_and_target(
 
 Result<Call> check_folder_command(const Json& args) {
   return read_path_and_target(args, check_folder);
+}
+
+Result<Call> sniff_images_command(const Json& args) {
+  return with_args([](JsonReader& r) {
+    std::vector<std::string> paths;
+    const Json& v = r.value("paths");
+    if (r.ok() && !v.is_array()) r.fail("paths", "expected a list of paths, got " + json_describe(v));
+    for (const Json& p : r.ok() ? v : Json::array()) {
+      if (!p.is_string()) {
+        r.fail("paths", "expected paths as texts, got " + json_describe(p));
+        break;
+      }
+      paths.push_back(p.get<std::string>());
+    }
+    return Call([paths = std::move(paths)](Context&) -> Answer {
+      Json answer = Json::array();
+      for (const std::string& path : paths) {
+        Status sniffed = sniff_image(path);
+        answer.push_back({{"path", path}, {"error", sniffed ? Json(nullptr) : Json(sniffed.error())}});
+      }
+      return Reply{answer};
+    });
+  })(args);
 }
 
 Result<Call> save_record_command(const Json& args) {

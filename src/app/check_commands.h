@@ -1,4 +1,4 @@
-// The check commands: check_file, check_folder and save_record. Each reads
+// The check commands: check_file, check_folder, sniff_images and save_record. Each reads
 // its named arguments; the call runs on the worker pool.
 #pragma once
 
@@ -17,6 +17,11 @@ Result<Call> check_folder_command(const Json& args);
 // save_record {path, cells}: writes the CSV of `cells` to `path`, replacing
 // any file there whole; answers null, or record.saveFailed with the cause.
 Result<Call> save_record_command(const Json& args);
+
+// sniff_images {paths}: [{path, error}] in the order given, error null when
+// the file's first bytes may be an image Tarvo reads, else why not (see
+// sniff_image). Reads a few bytes of each file, never the whole.
+Result<Call> sniff_images_command(const Json& args);
 
 // Reads a list of lists of strings; the error names what is wrong.
 Result<Cells> read_cells(const Json& v);

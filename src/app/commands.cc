@@ -17,6 +17,7 @@ const std::vector<Command>& command_table() {
       {"list_presets", Runs::Inline, list_presets_command},
       {"check_file", Runs::Worker, check_file_command},
       {"check_folder", Runs::Worker, check_folder_command},
+      {"sniff_images", Runs::Worker, sniff_images_command},
       {"save_record", Runs::Worker, save_record_command},
       {"print_record", Runs::Inline, print_record_command},
       {"compress_batch", Runs::Worker, compress_batch_command},

@@ -52,6 +52,17 @@ Status read_texts(const Json& v, std::string_view key, std::vector<std::string>*
   return ok_status();
 }
 
+// A set's DPI: null, or a whole number from 1 to 2400 as the page's box takes.
+Status read_dpi(const Json& v, std::optional<uint32_t>* out) {
+  out->reset();
+  if (v.is_null()) return ok_status();
+  std::string why;
+  std::optional<uint32_t> n = json_u32(v, &why);
+  if (!n || *n < 1 || *n > 2400) return fail("`dpi` expected a whole number from 1 to 2400 or null, got " + json_describe(v));
+  *out = n;
+  return ok_status();
+}
+
 }  // namespace
 
 Result<UploadSet> read_upload_set(const Json& v) {
@@ -62,6 +73,7 @@ Result<UploadSet> read_upload_set(const Json& v) {
     if (key == "name") read = read_text(value, key, &set.name);
     else if (key == "notice") read = read_text(value, key, &set.notice);
     else if (key == "outputNames") read = read_texts(value, key, &set.output_names);
+    else if (key == "dpi") read = read_dpi(value, &set.dpi);
     if (!read) return fail("upload set: " + read.error());
   }
   return set;
@@ -104,6 +116,7 @@ Json to_json(const UploadSet& s) {
   j["name"] = s.name;
   j["notice"] = s.notice;
   j["outputNames"] = s.output_names;
+  j["dpi"] = opt_json(s.dpi);
   return j;
 }
 

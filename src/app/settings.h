@@ -22,6 +22,9 @@ struct UploadSet {
   std::string name;  // trimmed when saved
   std::string notice;
   std::vector<std::string> output_names;  // in slot order
+  // The DPI that turns the slots' printed sizes into pixels; none when the
+  // set was saved without one (and in sets saved before it was kept).
+  std::optional<uint32_t> dpi;
   bool operator==(const UploadSet&) const = default;
 };
 

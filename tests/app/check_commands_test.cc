@@ -35,7 +35,7 @@ struct CheckCommands : ::testing::Test {
 
 
 TEST_F(CheckCommands, AreWorkerCommands) {
-  for (const char* name : {"check_file", "check_folder", "save_record"}) {
+  for (const char* name : {"check_file", "check_folder", "sniff_images", "save_record"}) {
     const Command* c = registry.find(name);
     ASSERT_NE(c, nullptr) << name;
     EXPECT_EQ(c->runs, Runs::Worker) << name;
@@ -89,6 +89,24 @@ TEST_F(CheckCommands, CheckFolderAnswersTheFolderReport) {
   EXPECT_EQ(j["passed"], 1);
   EXPECT_EQ(j["unreadable"], 1);
   EXPECT_EQ(j["totalBytes"], 106);
+}
+
+// Guards against rows matched to the wrong answer: the page marks each row by
+// the path answered, in the order it sent them.
+TEST_F(CheckCommands, SniffImagesAnswersEachPathInOrder) {
+  write_bytes(dir.file("words.jpg"), "not pixels");
+  write_bytes(dir.file("photo.jpg"), "\xFF\xD8\xFF\xE0 and so on");
+  Response r = registry.call("sniff_images", Json{{"paths", {dir.file("words.jpg"), dir.file("photo.jpg")}}});
+  ASSERT_EQ(r.status, CallStatus::Answered) << r.error;
+  const Json& j = std::get<Json>(r.reply);
+  ASSERT_EQ(j.size(), 2u);
+  EXPECT_EQ(j[0]["path"], dir.file("words.jpg"));
+  EXPECT_EQ(key_of(j[0]["error"].get<std::string>()), "engine.decodeFailed");
+  EXPECT_EQ(j[1]["path"], dir.file("photo.jpg"));
+  EXPECT_TRUE(j[1]["error"].is_null());
+  for (Json bad : {Json::object(), Json{{"paths", "one.jpg"}}, Json{{"paths", {1}}}}) {
+    EXPECT_EQ(registry.call("sniff_images", bad).status, CallStatus::BadArguments) << bad.dump();
+  }
 }
 
 TEST_F(CheckCommands, SaveRecordWritesCsv) {

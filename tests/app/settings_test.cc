@@ -47,13 +47,32 @@ TEST_F(SettingsTest, FileLayoutIsExact) {
             "      \"outputNames\": [\n"
             "        \"photo\",\n"
             "        \"sign\"\n"
-            "      ]\n"
+            "      ],\n"
+            "      \"dpi\": null\n"
             "    }\n"
             "  ]\n"
             "}");
   EXPECT_EQ(settings_text(Settings{}),
             "{\n  \"useSourceFolder\": true,\n  \"lastOutDir\": null,\n  \"presetId\": null,\n"
             "  \"outDirBookmark\": null,\n  \"language\": null,\n  \"uploadSets\": []\n}");
+}
+
+// Guards against a set that opens again without the DPI its printed sizes
+// were converted at, and against losing sets saved before the DPI was kept.
+TEST_F(SettingsTest, SetKeepsItsDpiAndOldSetsLoadWithout) {
+  Json with = set_json("Exam");
+  with["dpi"] = 300;
+  answer("save_upload_set", Json{{"set", with}});
+  answer("save_upload_set", Json{{"set", set_json("Old")}});
+  Json sets = answer("load_settings")["uploadSets"];
+  ASSERT_EQ(names_of(sets), (std::vector<std::string>{"Exam", "Old"}));
+  EXPECT_EQ(sets[0]["dpi"], 300);
+  EXPECT_TRUE(sets[1]["dpi"].is_null());
+  for (Json bad : {Json(0), Json(2401), Json("300"), Json(72.5)}) {
+    Json set = set_json("Bad");
+    set["dpi"] = bad;
+    EXPECT_EQ(call("save_upload_set", Json{{"set", set}}).status, CallStatus::BadArguments) << bad.dump();
+  }
 }
 
 TEST_F(SettingsTest, SetsAreSortedWithoutRegardToCase) {

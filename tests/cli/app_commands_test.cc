@@ -62,10 +62,10 @@ TEST_F(CliAppCommands, EveryCommandAnswers) {
       {"load_settings", "{}", 0,
        R"({"useSourceFolder":true,"lastOutDir":null,"presetId":null,"outDirBookmark":null,"language":null,"uploadSets":[]})"},
       {"save_upload_set", R"({"set":{"name":"b","notice":"n","outputNames":[]}})", 0,
-       R"([{"name":"b","notice":"n","outputNames":[]}])"},
+       R"([{"name":"b","notice":"n","outputNames":[],"dpi":null}])"},
       {"save_upload_set", R"({"set":{"name":"A","notice":"n","outputNames":[]}})", 0,
-       R"([{"name":"A","notice":"n","outputNames":[]},{"name":"b","notice":"n","outputNames":[]}])"},
-      {"delete_upload_set", R"({"name":" a "})", 0, R"([{"name":"b","notice":"n","outputNames":[]}])"},
+       R"([{"name":"A","notice":"n","outputNames":[],"dpi":null},{"name":"b","notice":"n","outputNames":[],"dpi":null}])"},
+      {"delete_upload_set", R"({"name":" a "})", 0, R"([{"name":"b","notice":"n","outputNames":[],"dpi":null}])"},
       {"save_settings", R"({"value":{"presetId":"ssc-form"}})", 0, "null"},
       {"destination_state", "{}", 0, R"({"besideAllowed":true,"folder":null,"note":"\u0001dest.notChosen\u0001{}"})"},
       {"rating_moment", "{}", 0, "false"},
@@ -136,7 +136,7 @@ TEST_F(CliAppCommands, ADamagedSettingsFileIsKeptBesideBeforeASaveReplacesIt) {
   std::ofstream(config() / "settings.json", std::ios::binary) << damaged;
   CliRun saved = call("save_upload_set", R"({"set":{"name":"New","notice":"n","outputNames":[]}})");
   ASSERT_EQ(saved.status, 0);
-  EXPECT_EQ(saved.out, R"([{"name":"New","notice":"n","outputNames":[]}])"
+  EXPECT_EQ(saved.out, R"([{"name":"New","notice":"n","outputNames":[],"dpi":null}])"
                        "\n");
   std::vector<fs::path> copies = kept();
   ASSERT_EQ(copies.size(), 1u);

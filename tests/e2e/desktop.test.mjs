@@ -102,7 +102,7 @@ test('a batch shows the row being worked on, announced once, and a progress bar 
       text: document.getElementById('batch-progress-text').textContent };`, 60000);
   assert.equal(second.row, files.big[second.value]);
   assert.equal(second.text, `${second.value} of 4`);
-  await h.until(`return !document.getElementById('go').disabled`, 120000);
+  await h.until(`return !document.getElementById('clear').disabled`, 120000);
   assert.equal(await d.value(`return document.querySelectorAll('#results-rows .status.working').length`), 0);
   assert.equal(await d.value(`return document.getElementById('batch-progress-row').hidden`), true);
   assert.equal(await d.text('#results-hint'), '4 of 4 done');
@@ -112,8 +112,8 @@ test('an unreadable file\'s row says what to do, and keeps the raw error in its 
   await d.clearList();
   await d.drop([files.broken, files.small]);
   await h.until(`return document.querySelectorAll('#results-rows tr').length === 2`);
-  await d.click('#go');
-  await h.until(`return document.getElementById('results-hint').textContent === '2 of 2 done'`, 60000);
+  // The words are known for what they are when added, before any Compress.
+  await h.until(`return document.getElementById('results-hint').textContent === '0 of 2 done, 1 failed: see their rows'`, 20000);
   const status = await d.value(`
     const s = document.querySelector('#results-rows tr .status-cell .status');
     return { cls: s.className, text: s.textContent, raw: s.title };`);

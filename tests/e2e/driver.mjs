@@ -66,6 +66,13 @@ export function driver(h) {
         return { x: (r.left + r.width / 2) * k, y: (r.top + Math.min(r.height / 2, 40)) * k };`);
       await d.seam('shell:test_drop', { paths, x: at.x, y: at.y });
     },
+    // A screenshot named `name`, with `selector` in view (the top of the
+    // page when none).
+    async shot(name, selector) {
+      if (selector) await d.value(`document.querySelector(${q(selector)}).scrollIntoView({ block: 'start' })`);
+      else await d.value(`window.scrollTo(0, 0)`);
+      return h.screenshot(name);
+    },
     // Chooses a language from the globe menu.
     async language(code) {
       await d.click('#globe');

@@ -38,14 +38,8 @@ function makeFixtures(home) {
   return f;
 }
 
-const { click, press, value, text, paste, seam, openPage, drop, clearList } = driver(h);
-
-// A screenshot with `selector` in view (the top of the page when none).
-async function shot(name, selector) {
-  if (selector) await value(`document.querySelector(${q(selector)}).scrollIntoView({ block: 'start' })`);
-  else await value(`window.scrollTo(0, 0)`);
-  return h.screenshot(`page-${name}`);
-}
+const { click, press, value, text, paste, seam, openPage, drop, clearList, ...d } = driver(h);
+const shot = (name, selector) => d.shot(`page-${name}`, selector);
 
 before(async () => {
   await h.start({ setUp: (home) => { files = makeFixtures(home); } });
@@ -71,8 +65,9 @@ test('a pasted rule sets the target, and three dropped files are compressed besi
   assert.equal(await value(`return document.getElementById('same-folder').checked`), true);
 
   await click('#go');
-  await h.until(`return document.getElementById('results-hint').textContent === '3 of 3 done'
-                  && !document.getElementById('go').disabled`, 60000);
+  // The words under an image's name were marked when added, and not sent.
+  await h.until(`return document.getElementById('results-hint').textContent === '2 of 3 done, 1 failed: see their rows'
+                  && !document.getElementById('clear').disabled`, 60000);
   const rows = await value(`return [...document.querySelectorAll('#results-rows tr')].map((tr) => ({
       file: tr.dataset.path,
       first: tr.querySelector('.status-cell .status').className + ' | ' + tr.querySelector('.status-cell .status').textContent,
@@ -226,9 +221,6 @@ test('a folder check counts passes, failures and unreadable files, and its recor
   await paste('#rule', 'max 100 KB');
   await click('#rule-apply');
   await h.until(`return document.getElementById('maxkb').value === '100'`);
-  // A rule without pixels keeps the boxes; empty them as a user would.
-  await paste('#width', '');
-  await paste('#height', '');
   await seam('shell:test_prepare_dialogs', { answers: [files.folder] });
   await click('#check-folder');
   await h.until(`return document.querySelectorAll('#folder-rows tr').length === 3`, 30000);
@@ -319,7 +311,7 @@ test('a chosen output folder takes the results and is still chosen after a resta
   await click('#go');
   try {
     await h.until(`return document.getElementById('results-hint').textContent === '1 of 1 done'
-                    && !document.getElementById('go').disabled`, 60000);
+                    && !document.getElementById('clear').disabled`, 60000);
   } catch (e) {
     throw new Error(`${e.message}; the page says: ${await text('#results-hint')} | ${await text('#banner')}`);
   }

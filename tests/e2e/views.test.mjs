@@ -47,13 +47,33 @@ async function views(dark) {
   let f;
   try {
     await h.start({ setUp: (home) => { f = makeFixtures(home, dark); } });
+    // Pictures of `views` at every size and language; answers the folder
+    // table's boxes.
+    const shoot = async (views) => {
+      const boxes = {};
+      for (const [width, height] of SIZES) {
+        await h.cmd('POST', '/window/rect', { width, height });
+        for (const code of LANGUAGES) {
+          await d.language(code);
+          await h.until(`return innerWidth <= ${width}`);
+          const name = `${dark ? 'dark' : 'light'}-${code}-${width}x${height}`;
+          for (const [view, selector] of Object.entries(views)) {
+            if (selector) await d.value(`document.querySelector(${q(selector)}).scrollIntoView({ block: 'start' })`);
+            else await d.value(`window.scrollTo(0, 0)`);
+            await h.screenshot(`view-${view}-${name}`);
+          }
+          boxes[name] = await d.value(FOLDER_BOX);
+        }
+      }
+      return boxes;
+    };
     await d.openPage();
     // The results of a batch, one of them a failure.
     await d.drop([f.a, f.b, f.broken]);
     await h.until(`return document.querySelectorAll('#results-rows tr').length === 3`);
     await d.paste('#maxkb', '40');
     await d.click('#go');
-    await h.until(`return document.getElementById('results-hint').textContent === '3 of 3 done'`, 60000);
+    await h.until(`return document.getElementById('results-hint').textContent === '2 of 3 done, 1 failed: see their rows'`, 60000);
     // An upload set with one slot filled and checked.
     await d.paste('#rule', 'Photo: 200 x 230 pixels, 20-50 KB\nSignature: 140 x 60 pixels, 10-20 KB');
     await d.click('#rule-apply');
@@ -62,6 +82,9 @@ async function views(dark) {
     await h.until(`return document.querySelector('#set-slots li[data-slot="0"]').classList.contains('has-file')`);
     await d.click('#set-slots li[data-slot="0"] .slot-file .link');
     await h.until(`return /target/.test(document.querySelector('#set-slots li[data-slot="0"] .slot-status').textContent)`, 20000);
+    // The set takes the page alone: its pictures now, the others once it is closed.
+    await shoot({ set: VIEWS.set });
+    await d.click('#set-close');
     // A folder check with a pass, a failure of several clauses and an unreadable file.
     await d.paste('#maxkb', '30');
     await d.paste('#width', '800');
@@ -70,22 +93,8 @@ async function views(dark) {
     await d.click('#check-folder');
     await h.until(`return document.querySelectorAll('#folder-rows tr').length === 3`, 30000);
 
-    const boxes = {};
-    for (const [width, height] of SIZES) {
-      await h.cmd('POST', '/window/rect', { width, height });
-      for (const code of LANGUAGES) {
-        await d.language(code);
-        await h.until(`return innerWidth <= ${width}`);
-        const name = `${dark ? 'dark' : 'light'}-${code}-${width}x${height}`;
-        for (const [view, selector] of Object.entries(VIEWS)) {
-          if (selector) await d.value(`document.querySelector(${q(selector)}).scrollIntoView({ block: 'start' })`);
-          else await d.value(`window.scrollTo(0, 0)`);
-          await h.screenshot(`view-${view}-${name}`);
-        }
-        boxes[name] = await d.value(FOLDER_BOX);
-      }
-    }
-    return boxes;
+    const { set, ...others } = VIEWS;
+    return await shoot(others);
   } finally {
     await h.stop();
   }
