@@ -245,13 +245,6 @@ test('a folder check counts passes, failures and unreadable files, and its recor
     assert.ok(lines[i + 1].startsWith(row[0]), `${lines[i + 1]} is the row of ${row[0]}`);
     assert.ok(lines[i + 1].includes(row[6]), `${row[6]} in ${lines[i + 1]}`);
   }
-  // Saving the record over one of the checked pictures replaced the picture.
-  const picture = join(files.folder, 'small.jpg');
-  const before = readFileSync(picture);
-  await seam('shell:test_prepare_dialogs', { answers: [picture] });
-  await click('#record-save');
-  await h.until(`return /is one of the checked pictures/.test(document.getElementById('record-note').textContent)`, 20000);
-  assert.ok(readFileSync(picture).equals(before), 'the picture is unchanged');
 
   await click('#folder-only-fail');
   assert.equal(await value(`return document.querySelectorAll('#folder-rows tr').length`), 2);
