@@ -12,10 +12,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvo;
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  Json args = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (args.is_discarded()) return 0;
+  Result<Json> args = parse_arguments(text);
+  if (!args) return 0;
   for (const Command& c : command_table()) {
-    Result<Call> call = c.read(args);
+    Result<Call> call = c.read(*args);
     if (!call && call.error().empty()) {
       std::fprintf(stderr, "broken promise: %s rejected its arguments without saying why\n",
                    std::string(c.name).c_str());

@@ -168,7 +168,8 @@ async function saveRecord() {
   if (!path) return;
   const cells = recordCells(lang, report);
   try {
-    await invoke('save_record', { path, cells });
+    // The folder lets the native side refuse a name that is one of its pictures.
+    await invoke('save_record', { path, cells, folder: report.folder });
     areas.recordNote.set({ key: 'record.saved', args: { file: baseName(path) } }, 'ok');
   } catch (error) {
     areas.recordNote.set(error, 'err');

@@ -1,5 +1,9 @@
 #include "app/check_commands.h"
 
+#include <sys/stat.h>
+
+#include <optional>
+
 #include "app/replace_file.h"
 #include "checks/check.h"
 #include "checks/folder.h"
@@ -26,7 +30,7 @@ Target target_arg(JsonReader& r) {
 template <class Check>
 Result<Call> read_path_and_target(const Json& args, Check check) {
   return with_args([check](JsonReader& r) {
-    std::string path = r.text("path");
+    std::string path = r.path("path");
     Target target = target_arg(r);
     return Call([check, path, target](Context&) -> Answer {
       auto record = check(path, target);
@@ -34,6 +38,22 @@ Result<Call> read_path_and_target(const Json& args, Check check) {
       return Reply{to_json(*record)};
     });
   })(args);
+}
+
+// Whether `path` is the same file (device and inode, links followed) as
+// one of the images a check of `folder` reads.
+bool is_checked_image(const std::string& path, const std::string& folder) {
+  struct stat target;
+  if (::stat(path.c_str(), &target) != 0) return false;
+  Result<std::vector<std::string>> images = images_in(folder);
+  if (!images) return false;
+  for (const std::string& image : *images) {
+    struct stat st;
+    if (::stat(image.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -91,14 +111,21 @@ Result<Call> sniff_images_command(const Json& args) {
 
 Result<Call> save_record_command(const Json& args) {
   return with_args([](JsonReader& r) {
-    std::string path = r.text("path");
+    std::string path = r.path("path");
+    // Relative to what? The worker's folder is no choice of the user's.
+    if (r.ok() && !path.starts_with('/')) r.fail("path", "must be an absolute path");
     const Json& v = r.value("cells");
     Cells cells;
     if (r.ok()) {
       if (Result<Cells> c = read_cells(v)) cells = std::move(c).value();
       else r.fail("cells", c.error());
     }
-    return Call([path, cells = std::move(cells)](Context&) -> Answer {
+    std::optional<std::string> folder = r.opt_text("folder");
+    if (folder && r.ok() && !path_fault(*folder).empty()) r.fail("folder", path_fault(*folder));
+    return Call([path, cells = std::move(cells), folder](Context&) -> Answer {
+      if (folder && is_checked_image(path, *folder)) {
+        return fail(msg("record.isInput", {{"file", lossy_utf8(path)}}));
+      }
       Status saved = replace_file(path, record_csv(cells));
       if (!saved) return fail(msg("record.saveFailed", {{"error", saved.error()}}));
       return Reply{Json(nullptr)};

@@ -14,8 +14,11 @@ Result<Call> check_file_command(const Json& args);
 // folder.readFailed.
 Result<Call> check_folder_command(const Json& args);
 
-// save_record {path, cells}: writes the CSV of `cells` to `path`, replacing
-// any file there whole; answers null, or record.saveFailed with the cause.
+// save_record {path, cells, folder}: writes the CSV of `cells` to `path`,
+// replacing any file there whole; answers null, or record.saveFailed with
+// the cause. `path` must be absolute. `folder` (optional) is the checked
+// folder: a path that is one of its images (the same file, links followed)
+// is refused with record.isInput and nothing is written.
 Result<Call> save_record_command(const Json& args);
 
 // sniff_images {paths}: [{path, error}] in the order given, error null when

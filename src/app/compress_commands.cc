@@ -61,6 +61,10 @@ BatchArgs read_batch_args(JsonReader& outer) {
         r.fail("files", "expected paths as texts, got " + json_describe(f));
         break;
       }
+      if (std::string_view why = path_fault(f.get_ref<const std::string&>()); !why.empty()) {
+        r.fail("files", "a path " + std::string(why));
+        break;
+      }
       a.files.push_back(f.get<std::string>());
     }
   }
@@ -86,7 +90,7 @@ SlotArgs read_slot_args(JsonReader& outer) {
   const Json& v = outer.value("args");
   if (!outer.ok()) return a;
   JsonReader r(v, "SlotArgs");
-  a.file = r.text("file");
+  a.file = r.path("file");
   read_common(outer, r, &a.options, &a.beside);
   return a;
 }

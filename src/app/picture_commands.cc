@@ -19,15 +19,15 @@ Answer to_answer(Result<PictureBytes> picture) {
 
 Result<Call> preview_image_command(const Json& args) {
   return with_args([](JsonReader& r) {
-    std::string path = r.text("path");
+    std::string path = r.path("path");
     return Call([path](Context&) { return to_answer(preview_jpeg(path, kPreviewLimit)); });
   })(args);
 }
 
 Result<Call> compare_image_command(const Json& args) {
   return with_args([](JsonReader& r) {
-    std::string input = r.text("input");
-    std::string output = r.text("output");
+    std::string input = r.path("input");
+    std::string output = r.path("output");
     std::optional<Focus> focus;
     if (const Json* f = r.opt_value("focus")) {
       if (Result<Focus> read = read_focus(*f)) focus = *read;
@@ -41,7 +41,7 @@ Result<Call> compare_image_command(const Json& args) {
 
 Result<Call> signature_preview_command(const Json& args) {
   return with_args([](JsonReader& r) {
-    std::string path = r.text("path");
+    std::string path = r.path("path");
     return Call([path](Context&) { return to_answer(signature_preview_png(path, kComposedLimit)); });
   })(args);
 }

@@ -45,9 +45,10 @@ bool landed_cleanly(const Progress& p) {
 }
 
 RatingLog parse_rating_log(std::string_view text) {
-  Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  Result<Json> parsed = parse_json(text, kFileJsonDepth);
   RatingLog log;
-  if (!doc.is_object()) return log;
+  if (!parsed || !parsed->is_object()) return log;
+  const Json& doc = *parsed;
   std::string why;
   if (auto it = doc.find("landed"); it != doc.end()) {
     std::optional<uint32_t> landed = json_u32(*it, &why);

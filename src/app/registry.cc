@@ -49,6 +49,11 @@ Response bad_args(std::string_view name, std::string_view why) {
                   "invalid args for command " + std::string(name) + ": " + std::string(why));
 }
 
+Result<Json> parse_arguments(std::string_view text) {
+  if (text.empty()) return Json::object();
+  return parse_json(text, kArgumentsJsonDepth);
+}
+
 Registry::Registry(Context& ctx, const std::vector<Command>& table)
     : ctx_(ctx), table_(table) {}
 

@@ -65,6 +65,11 @@ Response not_found(std::string_view name);
 // BadArguments: "invalid args for command {name}: {why}".
 Response bad_args(std::string_view name, std::string_view why);
 
+// A call's arguments from the text the page or tarvo-cli sent; an empty
+// text is no arguments ({}). Errors: "not valid JSON", "nested deeper than
+// 32 levels" (see kArgumentsJsonDepth).
+Result<Json> parse_arguments(std::string_view text);
+
 class Registry {
  public:
   Registry(Context& ctx, const std::vector<Command>& table = command_table());

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <filesystem>
 #include <random>
 #include <system_error>
 
@@ -19,18 +21,23 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The start of the temporary names of `target`: "." and its name, cut short
+// enough that the whole name stays within the name limit, then ".". The
+// writer's process id, "-", two numbers and ".tmp" follow.
+std::string temp_prefix(const std::string& target) {
+  size_t slash = target.rfind('/');
+  return "." + target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 100) + ".";
+}
+
 // Creates a new temporary file next to `target`; the mode 0666 lets the
 // umask decide the permission bits, as for any new file.
 int create_temp(const std::string& target, std::string* temp) {
   static std::atomic<unsigned> counter{0};
   std::random_device rd;
-  std::string folder = folder_of(target);
-  size_t slash = target.rfind('/');
-  // Short enough that the temporary name stays within the name limit.
-  std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 100);
+  std::string start = folder_of(target) + "/" + temp_prefix(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp = folder + "/." + base + "." + std::to_string(::getpid()) + "-" +
-            std::to_string(counter++) + "-" + std::to_string(rd() % 100000) + ".tmp";
+    *temp = start + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+            std::to_string(rd() % 100000) + ".tmp";
     int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -66,6 +73,39 @@ std::string link_target(const std::string& path) {
     at = next.starts_with('/') ? next : folder_of(at) + "/" + next;
   }
   return at;
+}
+
+void remove_stale_temporaries(const std::string& path) {
+  std::string target = link_target(path);
+  std::string prefix = temp_prefix(target);
+  std::string folder = folder_of(target);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path& entry = it->path();
+    std::string name = entry.filename().string();
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+    std::string_view rest = std::string_view(name).substr(prefix.size());
+    rest.remove_suffix(4);
+    // <pid>-<counter>-<random>, digits only.
+    size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos) continue;
+    std::string_view pid_text = rest.substr(0, dash), tail = rest.substr(dash + 1);
+    size_t second = tail.find('-');
+    auto digits = [](std::string_view s) {
+      return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(pid_text) || pid_text.size() > 9 || second == std::string_view::npos ||
+        !digits(tail.substr(0, second)) || !digits(tail.substr(second + 1))) {
+      continue;
+    }
+    // Another live process's write holds the lock and cannot be here; a
+    // process of that id that is alive anyway is left to its own.
+    pid_t pid = static_cast<pid_t>(std::stol(std::string(pid_text)));
+    if (pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM)) continue;
+    struct stat st;
+    if (::lstat(entry.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    ::unlink(entry.c_str());
+  }
 }
 
 Status replace_file(const std::string& path, std::string_view bytes) {

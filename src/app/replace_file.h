@@ -21,6 +21,14 @@ namespace tarvo {
 // error is the system's description of the cause.
 Status replace_file(const std::string& path, std::string_view bytes);
 
+// Removes the temporary files that replace_file left beside `path` (links
+// followed) when its process was killed mid-write: names of replace_file's
+// own form for that file whose process is gone. Call it only while holding
+// the lock that every writer of `path` holds, so that no temporary of a
+// write still in progress is taken. Failures are not reported: a leftover
+// costs only space.
+void remove_stale_temporaries(const std::string& path);
+
 // The path that writing `path` changes: symbolic links followed to what
 // they name, which may not exist yet. `path` itself when it is no link.
 std::string link_target(const std::string& path);

@@ -160,17 +160,17 @@ Result<Settings> parse_settings_text(std::string_view text) {
     }
     return true;
   };
-  Json doc = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return fail("settings: not valid JSON");
+  Result<Json> doc = parse_json(text, kFileJsonDepth, watch);
+  if (!doc) return fail("settings: " + doc.error());
   if (duplicate) return fail("settings: a key occurs twice");
-  return read_settings(doc);
+  return read_settings(*doc);
 }
 
 std::string settings_text(const Settings& s) { return to_json(s).dump(2); }
 
 SettingsFile read_settings_file(const fs::path& folder) {
   SettingsFile f;
-  Result<std::optional<std::string>> text = read_stored_file(folder / kSettingsFile);
+  Result<std::optional<std::string>> text = read_stored_file(folder / kSettingsFile, kSettingsMaxBytes);
   if (!text) {
     f.unreadable = text.error();
     return f;
@@ -212,8 +212,12 @@ Status save_to(const fs::path& folder, const Settings& s) {
   } catch (const Json::exception& e) {
     return fail(std::string("settings encode: ") + e.what());
   }
+  if (text.size() > kSettingsMaxBytes) return fail(msg("settings.full"));
   Result<std::optional<std::string>> kept = keep_damaged_aside(folder);
   if (!kept) return kept.take_error();
+  // Every writer holds the settings lock, so no write is under way: a
+  // temporary file here is what a killed save left.
+  remove_stale_temporaries(folder / kSettingsFile);
   Status written = replace_file(folder / kSettingsFile, text);
   if (!written) return fail("settings write: " + written.error());
   return ok_status();
@@ -246,6 +250,7 @@ std::string name_key(std::string_view name) { return lower_case(trim_white_space
 Result<Settings> put_upload_set(Settings s, UploadSet set) {
   set.name = std::string(trim_white_space(set.name));
   if (set.name.empty()) return fail(msg("set.nameEmpty"));
+  if (set.notice.size() > kNoticeMaxBytes) return fail(msg("set.noticeTooLong", {{"kb", kNoticeMaxBytes >> 10}}));
   const std::string key = lower_case(set.name);
   std::erase_if(s.upload_sets, [&](const UploadSet& old) { return name_key(old.name) == key; });
   s.upload_sets.push_back(std::move(set));

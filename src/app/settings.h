@@ -17,6 +17,12 @@ namespace tarvo {
 
 inline constexpr std::string_view kSettingsFile = "settings.json";
 
+// A settings file longer than this is not read (it counts as damaged), so
+// no save may write one.
+inline constexpr size_t kSettingsMaxBytes = size_t{16} << 20;
+// The longest notice a saved set keeps; a form's notice is a page at most.
+inline constexpr size_t kNoticeMaxBytes = size_t{64} << 10;
+
 // A named notice with the output name of each of its slots.
 struct UploadSet {
   std::string name;  // trimmed when saved
@@ -84,9 +90,12 @@ Result<std::optional<std::string>> keep_damaged_aside(const std::filesystem::pat
 
 // Writes `s` to `folder`/settings.json, creating the folder when needed and
 // replacing the file atomically (a symbolic link stays a link, the mode
-// stays); an unreadable file there is first kept aside. Errors: "settings
-// folder: {}", "settings encode: {}", "settings keep: {}", "settings
-// write: {}".
+// stays); an unreadable file there is first kept aside, and temporary files
+// of earlier saves that were killed are removed. Call it holding the
+// SettingsLock. Settings whose text would pass kSettingsMaxBytes are refused
+// and nothing is written: the next read would call the file damaged.
+// Errors: "settings folder: {}", "settings encode: {}", the settings.full
+// descriptor, "settings keep: {}", "settings write: {}".
 Status save_to(const std::filesystem::path& folder, const Settings& s);
 
 // An advisory lock (flock) on "settings.lock" in the configuration folder,
@@ -116,7 +125,8 @@ std::string name_key(std::string_view name);
 
 // Stores `set` under its trimmed name, replacing every set with the same
 // name key, and keeps the list sorted by lower-cased name (stable). Fails
-// with the set.nameEmpty descriptor when the name is only white space.
+// with the set.nameEmpty descriptor when the name is only white space, and
+// with set.noticeTooLong {kb} when the notice passes kNoticeMaxBytes.
 Result<Settings> put_upload_set(Settings s, UploadSet set);
 
 // Removes every set whose name key matches `name`'s. Never fails.

@@ -145,8 +145,9 @@ std::optional<int> compare_versions(std::string_view a, std::string_view b) {
 }
 
 Result<Release> read_update_document(std::string_view text, std::string_view platform) {
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return fail("update document: not a JSON object");
+  Result<Json> parsed = parse_json(text, kFileJsonDepth);
+  if (!parsed || !parsed->is_object()) return fail("update document: not a JSON object");
+  const Json& doc = *parsed;
   JsonReader r(doc, "update document");
   Release release;
   release.version = r.text("version");

@@ -40,13 +40,9 @@ int call_main(const Words& words, const Registry& registry) {
     }
   }
   if (command.empty()) return misuse("call needs a command name; see tarvo-cli call --help");
-  Json args;
-  try {
-    args = Json::parse(args_text);
-  } catch (const Json::exception& e) {
-    return misuse("the arguments are not valid JSON: " + std::string(e.what()));
-  }
-  Response r = registry.call(command, args);
+  Result<Json> args = parse_arguments(args_text);
+  if (!args) return misuse("the arguments are " + args.error());
+  Response r = registry.call(command, *args);
   switch (r.status) {
     case CallStatus::NotFound:
     case CallStatus::BadArguments:

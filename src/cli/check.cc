@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "checks/record.h"
@@ -183,6 +184,7 @@ class CallPath {
 int check_main(const Words& words, const Registry& registry) {
   TargetFlags flags;
   std::optional<std::string> csv;
+  bool force = false;
   std::vector<std::string> paths;
   bool options_end = false;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -195,6 +197,8 @@ int check_main(const Words& words, const Registry& registry) {
     } else if (w == "--csv") {
       if (++i == words.size()) return misuse("--csv needs a file name");
       csv = words[i];
+    } else if (w == "--force") {
+      force = true;
     } else if (read_target_flag(words, &i, &flags, &why)) {
       if (!why.empty()) return misuse(why);
     } else {
@@ -204,6 +208,14 @@ int check_main(const Words& words, const Registry& registry) {
   if (paths.empty()) return misuse("check needs a file or folder to check; see tarvo-cli check --help");
   if (csv && (paths.size() != 1 || !is_folder(paths[0]))) {
     return misuse("--csv writes the record of one folder check: give exactly one folder");
+  }
+  if (csv) {
+    struct stat st;
+    if (!force && ::lstat(csv->c_str(), &st) == 0) {
+      return misuse("--csv: " + lossy_utf8(*csv) + " already exists; add --force to replace it");
+    }
+    std::error_code ec;
+    *csv = std::filesystem::absolute(*csv, ec).string();
   }
   Result<AskedTarget> asked = resolve_target(flags, registry);
   if (!asked) return misuse(asked.error());
@@ -234,6 +246,7 @@ int check_main(const Words& words, const Registry& registry) {
         Json save = Json::object();
         save["path"] = lossy_utf8(*csv);
         save["cells"] = record_cells(answer);
+        save["folder"] = call_path.for_call();
         Response saved = registry.call("save_record", save);
         if (saved.status != CallStatus::Answered) {
           std::cerr << render_english(saved.error) << "\n";

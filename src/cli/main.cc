@@ -45,8 +45,8 @@ const std::vector<Subcommand>& subcommands() {
       {"fit", "fit [--rule TEXT | --preset ID] [--max KB] [--min KB] [--width PX] [--height PX] [--fit within|exact] [--format jpeg|png|webp|bmp|tiff|pdf] [--dpi N] [--signature] [--convert-only] [--name NAME] [--out DIR] FILE...",
        "Write for each image a new file that fits the target (beside it, or in DIR). A rule that gives both width and height asks for exactly those pixels; a printed size (35 mm x 45 mm) becomes pixels at the rule's DPI or at --dpi N (1 to 2400), which JPEG and PDF outputs record. Options typed here override those of --rule or --preset. Prints one JSON progress line per file, and an English line on standard error.",
        fit_main},
-      {"check", "check [--rule TEXT | --preset ID] [--max KB] [--min KB] [--width PX] [--height PX] [--fit within|exact] [--format F] [--dpi N] [--csv FILE] PATH...",
-       "Check files and folders against a target without changing them; the target is read as fit reads it. Prints one JSON line per PATH (a report, a folder report, or {\"file\"/\"folder\", \"error\"}) and English sentences on standard error. A maximum is counted at 1000 bytes per KB and a minimum at 1024. --csv FILE saves the record of one folder. Exit status: 0 every file meets the target, 1 any does not or could not be read, 2 the command line was wrong.",
+      {"check", "check [--rule TEXT | --preset ID] [--max KB] [--min KB] [--width PX] [--height PX] [--fit within|exact] [--format F] [--dpi N] [--csv FILE [--force]] PATH...",
+       "Check files and folders against a target without changing them; the target is read as fit reads it. Prints one JSON line per PATH (a report, a folder report, or {\"file\"/\"folder\", \"error\"}) and English sentences on standard error. A maximum is counted at 1000 bytes per KB and a minimum at 1024. --csv FILE saves the record of one folder; it refuses a FILE that exists unless --force is given, and never writes over a checked picture. Exit status: 0 every file meets the target, 1 any does not or could not be read, 2 the command line was wrong.",
        check_main},
   };
   return table;

@@ -158,12 +158,14 @@ Image open_with_vips(ImageFormat f, const vips::VSource& bytes, int fd, int jpeg
   }
 }
 
-// The JPEG reduction for a view of `long_side` pixels of a picture whose
-// longer side is `longer`: the largest of 8, 4 and 2 that keeps the decoded
-// longer side (libjpeg rounds up) at least `long_side`, else 1.
-int jpeg_shrink_for(int longer, int long_side) {
+// The JPEG reduction for a view of `long_side` pixels of a w x h picture:
+// the largest of 8, 4 and 2 that keeps the decoded longer side at least
+// `long_side` and the shorter side at least 1, else 1. libvips rounds each
+// reduced side down, and a side of 0 ends the process in a GLib assertion
+// instead of failing.
+int jpeg_shrink_for(int w, int h, int long_side) {
   for (int shrink : {8, 4, 2}) {
-    if ((longer + shrink - 1) / shrink >= long_side) return shrink;
+    if (std::max(w, h) / shrink >= long_side && std::min(w, h) / shrink >= 1) return shrink;
   }
   return 1;
 }
@@ -228,7 +230,7 @@ Result<ReducedImage> decode_with_vips(ImageFormat f, const std::vector<uint8_t>&
       return fail(decode_failed(s.error()));
     }
     if (f == ImageFormat::Jpeg && long_side > 0) {
-      int shrink = jpeg_shrink_for(std::max(lazy.width(), lazy.height()), long_side);
+      int shrink = jpeg_shrink_for(lazy.width(), lazy.height(), long_side);
       if (shrink > 1) {
         vips::VSource again = vips::VSource::new_from_memory(bytes.data(), bytes.size());
         lazy = open_with_vips(f, again, fd, shrink);
@@ -250,7 +252,12 @@ Result<ReducedImage> decode_with_vips(ImageFormat f, const std::vector<uint8_t>&
     Image up = upright(img);
     return ReducedImage{up, whole_w, whole_h};
   } catch (const vips::VError& e) {
-    return fail(decode_failed(vips_error_text(e)));
+    std::string why = vips_error_text(e);
+    // ImageMagick's text names the descriptor it was handed, a name the
+    // user never gave, and says nothing more than that the bytes did not
+    // read as a picture: the file is damaged, or changed while being read.
+    if (is_magick(f)) why = "the file is damaged or changed while it was read";
+    return fail(decode_failed(why));
   }
 }
 

@@ -31,6 +31,40 @@ std::optional<uint32_t> json_u32(const Json& v, std::string* why) {
   return std::nullopt;
 }
 
+namespace {
+
+// Counts the brackets outside strings, as the parser will open them; a text
+// that is not JSON may count wrong, but the parser stops on it no deeper.
+bool nests_within(std::string_view text, int max_depth) {
+  int depth = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<Json> parse_json(std::string_view text, int max_depth, const Json::parser_callback_t& watch) {
+  if (!nests_within(text, max_depth)) {
+    return fail("nested deeper than " + std::to_string(max_depth) + " levels");
+  }
+  Json doc = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) return fail("not valid JSON");
+  return doc;
+}
+
 JsonReader::JsonReader(const Json& obj, std::string_view what)
     : obj_(obj), what_(what) {
   if (!obj_.is_object()) {
@@ -73,6 +107,19 @@ std::string JsonReader::text(std::string_view key) {
     return {};
   }
   return v->get<std::string>();
+}
+
+std::string_view path_fault(std::string_view text) {
+  return text.find('\0') == std::string_view::npos ? std::string_view() : "holds a NUL character";
+}
+
+std::string JsonReader::path(std::string_view key) {
+  std::string t = text(key);
+  if (std::string_view why = path_fault(t); ok() && !why.empty()) {
+    fail(key, why);
+    return {};
+  }
+  return t;
 }
 
 bool JsonReader::boolean(std::string_view key) {

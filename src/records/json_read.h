@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "records/result.h"
+
 namespace tarvo {
 
 using Json = nlohmann::ordered_json;
@@ -22,6 +24,9 @@ class JsonReader {
 
   // Required members: a missing or null member is an error.
   std::string text(std::string_view key);
+  // A text that names a file. A NUL in it is an error: no file name holds
+  // one, and the system would read the name only up to it, another file.
+  std::string path(std::string_view key);
   bool boolean(std::string_view key);
   const Json& value(std::string_view key);  // any JSON value, null allowed
 
@@ -44,6 +49,9 @@ class JsonReader {
   std::string error_;
 };
 
+// Why `text` can name no file ("holds a NUL character"), or empty.
+std::string_view path_fault(std::string_view text);
+
 // Reads a whole number 0..4294967295; nullopt with `why` set otherwise.
 std::optional<uint32_t> json_u32(const Json& v, std::string* why);
 
@@ -56,5 +64,18 @@ Json opt_json(const std::optional<T>& v) {
 
 // A short description of a JSON value for error texts ("a string", "-1").
 std::string json_describe(const Json& v);
+
+// How deep JSON read from outside may nest. Tarvo's own records nest a few
+// levels; the values nlohmann builds are copied and compared recursively, so
+// a text nested thousands deep would overflow the stack in the first copy.
+inline constexpr int kFileJsonDepth = 64;       // settings, the rating log, update documents
+inline constexpr int kArgumentsJsonDepth = 32;  // a command's arguments
+
+// Parses `text`, refusing it before any value is built when its arrays and
+// objects nest deeper than `max_depth`. `watch` is nlohmann's parser
+// callback, or nullptr. Errors: "not valid JSON", "nested deeper than
+// {max_depth} levels".
+Result<Json> parse_json(std::string_view text, int max_depth,
+                        const Json::parser_callback_t& watch = nullptr);
 
 }  // namespace tarvo

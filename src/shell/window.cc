@@ -323,11 +323,12 @@ void Window::serve_asset(WebKitURISchemeRequest* request, const std::string& pat
 
 void Window::serve_call(WebKitURISchemeRequest* request, const std::string& name) {
   std::string body = read_body(request);
-  Json args = Json::parse(body.empty() ? "{}" : body, nullptr, false);
-  if (args.is_discarded()) {
-    respond_text(request, 400, bad_args(name, "not JSON").error);
+  Result<Json> parsed = parse_arguments(body);
+  if (!parsed) {
+    respond_text(request, 400, bad_args(name, parsed.error()).error);
     return;
   }
+  Json args = std::move(parsed).value();
   // The answer may come from a worker thread; it reaches the page through
   // the main queue, behind any event the command emitted before answering.
   g_object_ref(request);

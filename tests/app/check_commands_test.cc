@@ -134,6 +134,43 @@ TEST_F(CheckCommands, SaveRecordIntoMissingFolderFails) {
   EXPECT_EQ(r.error, msg("record.saveFailed", {{"error", "No such file or directory"}}));
 }
 
+// `check --csv orig/p1.jpg orig` turned the original into CSV text, and so
+// did a name that led to it through a link. A record never replaces a
+// picture of the folder it records.
+TEST_F(CheckCommands, SaveRecordRefusesACheckedPicture) {
+  namespace fs = std::filesystem;
+  const std::string orig = dir.file("orig"), elsewhere = dir.file("elsewhere");
+  fs::create_directories(orig);
+  fs::create_directories(elsewhere);
+  write_bytes(orig + "/p1.jpg", "picture one");
+  write_bytes(elsewhere + "/p2.jpg", "picture two");
+  fs::create_symlink(elsewhere + "/p2.jpg", orig + "/p2.jpg");
+  fs::create_symlink(orig + "/p1.jpg", elsewhere + "/record.csv");
+  for (const std::string& path : {orig + "/p1.jpg", orig + "/p2.jpg", elsewhere + "/p2.jpg",
+                                  elsewhere + "/record.csv", orig + "/../orig/p1.jpg"}) {
+    Response r = registry.call("save_record", Json{{"path", path}, {"cells", Json::array()}, {"folder", orig}});
+    EXPECT_EQ(r.status, CallStatus::Failed) << path;
+    EXPECT_EQ(r.error, msg("record.isInput", {{"file", path}})) << path;
+  }
+  EXPECT_EQ(read_bytes(orig + "/p1.jpg"), "picture one");
+  EXPECT_EQ(read_bytes(elsewhere + "/p2.jpg"), "picture two");
+  Response beside = registry.call("save_record", Json{{"path", orig + "/record.csv"}, {"cells", Json::array()}, {"folder", orig}});
+  EXPECT_EQ(beside.status, CallStatus::Answered) << beside.error;
+}
+
+// A relative path was written in the worker's own folder, and a NUL cut the
+// name short: another file than the one named.
+TEST_F(CheckCommands, SaveRecordRefusesAPathThatNamesNoSingleFile) {
+  const std::string nul = dir.file("r.csv") + std::string("\0.jpg", 5);
+  for (const Json& args : {Json{{"path", "r.csv"}, {"cells", Json::array()}},
+                           Json{{"path", nul}, {"cells", Json::array()}},
+                           Json{{"path", dir.file("r.csv")}, {"cells", Json::array()}, {"folder", nul}}}) {
+    EXPECT_EQ(registry.call("save_record", args).status, CallStatus::BadArguments) << args.dump();
+  }
+  EXPECT_FALSE(std::filesystem::exists("r.csv"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("r.csv")));
+}
+
 std::vector<std::string> entries(const std::string& folder) {
   std::vector<std::string> out;
   for (auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename());

@@ -95,6 +95,24 @@ TEST_F(CompressTest, ArgumentsThatCannotBeReadAreRejected) {
   EXPECT_TRUE(shell.events().empty());
 }
 
+// "a.jpg\0x" opened a.jpg (the system reads a name up to its NUL), then
+// tried 9,999 output names with the NUL in them and answered that every
+// name was taken. No file name holds a NUL: the path is refused.
+TEST_F(CompressTest, APathWithANulIsRefused) {
+  write_jpeg(temp("in/a.jpg"));
+  const std::string nul_path = temp("in/a.jpg").string() + std::string("\0x", 2);
+  Json slot = Json::parse(R"({"args":{"file":"","outDir":null,"options":{"fit":"within","format":"jpeg"}}})");
+  slot["args"]["file"] = nul_path;
+  Json listed = batch({}, nullptr, jpeg_options());
+  listed["args"]["files"].push_back(nul_path);
+  for (const auto& [command, args] : {std::pair{"compress_batch", listed}, std::pair{"compress_slot", slot}}) {
+    Response r = call(command, args);
+    EXPECT_EQ(r.status, CallStatus::BadArguments) << command;
+    EXPECT_NE(r.error.find("NUL"), std::string::npos) << r.error;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp("in")), fs::directory_iterator()), 1);
+}
+
 TEST_F(CompressTest, ThreeFilesWithATextFileInTheMiddle) {
   choose(temp("out"));
   write_jpeg(temp("in/one.jpg"));

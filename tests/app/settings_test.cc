@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/rating.h"
 
@@ -120,6 +121,54 @@ TEST_F(SettingsTest, ArgumentsThatCannotBeReadAreRejectedBeforeTheFileIsTouched)
   }
   EXPECT_EQ(call("delete_upload_set", R"({"name":3})").status, CallStatus::BadArguments);
   EXPECT_EQ(read_file(settings_file()), before);
+}
+
+// A 17 MB notice was saved; the next load passed the read limit, called the
+// file damaged and moved it aside, and every saved set was gone. No save
+// may write a file that cannot be read back.
+TEST_F(SettingsTest, NoSaveMakesTheFileUnreadable) {
+  answer("save_upload_set", Json{{"set", set_json("Exam")}});
+  const std::string before = read_file(settings_file());
+  Response huge = call("save_upload_set", Json{{"set", set_json("Big", std::string(17 << 20, 'x'))}});
+  EXPECT_EQ(huge.status, CallStatus::Failed);
+  EXPECT_EQ(huge.error, msg("set.noticeTooLong", {{"kb", 64}}));
+  Response over = call("save_upload_set", Json{{"set", set_json("Big", std::string(kNoticeMaxBytes + 1, 'x'))}});
+  EXPECT_EQ(over.error, huge.error);
+  EXPECT_EQ(read_file(settings_file()), before);
+  EXPECT_EQ(names_of(answer("save_upload_set", Json{{"set", set_json("Long", std::string(kNoticeMaxBytes, 'x'))}})),
+            (std::vector<std::string>{"Exam", "Long"}));
+
+  // Many sets, each under the cap, together past the read limit.
+  Settings many = load_from(settings_file().parent_path());
+  const std::string before_many = read_file(settings_file());
+  for (size_t i = 0; i * kNoticeMaxBytes <= kSettingsMaxBytes; ++i) {
+    many.upload_sets.push_back({"set " + std::to_string(i), std::string(kNoticeMaxBytes, 'x'), {}});
+  }
+  Status saved = save_to(settings_file().parent_path(), many);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), msg("settings.full"));
+  EXPECT_EQ(read_file(settings_file()), before_many);
+}
+
+// A kill during a save left ".settings.json.<pid>-<n>-<n>.tmp" behind for
+// good. The next save removes what a dead process left, and nothing else.
+TEST_F(SettingsTest, ASaveRemovesTheTemporariesOfKilledSaves) {
+  answer("save_upload_set", Json{{"set", set_json("Exam")}});
+  const fs::path folder = settings_file().parent_path();
+  const std::string live = std::to_string(::getppid());
+  struct Case {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {".settings.json.999999999-0-12345.tmp", false},  // beyond any process id
+      {".settings.json." + live + "-0-1.tmp", true},
+      {".settings.json.notes.tmp", true},
+      {".rating.json.999999999-0-1.tmp", true},
+  };
+  for (const Case& c : cases) write_file(folder / c.name, "{");
+  answer("save_upload_set", Json{{"set", set_json("Other")}});
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(folder / c.name), c.stays) << c.name;
+  EXPECT_EQ(load_from(folder).upload_sets.size(), 2u);
 }
 
 // The file is read leniently: what cannot be read counts as the defaults.

@@ -147,6 +147,39 @@ TEST_F(CliAppCommands, ADamagedSettingsFileIsKeptBesideBeforeASaveReplacesIt) {
   EXPECT_EQ(kept().size(), 1u);
 }
 
+// An array nested 50,000 deep, then a second key, overflowed the stack
+// while the value was built: every command crashed, the window too, and the
+// file was never moved aside, so Tarvo could not start again. Arguments of
+// the same shape crashed `call`.
+TEST_F(CliAppCommands, JsonNestedDeepIsRefusedBeforeItIsBuilt) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  fs::create_directories(config());
+  std::ofstream(config() / "settings.json", std::ios::binary)
+      << R"({"uploadSets":)" + nested(50000) + R"(,"language":"fr"})";
+  EXPECT_EQ(call("list_presets").status, 0);
+  CliRun load = call("load_settings");
+  ASSERT_EQ(load.status, 0) << load.err;
+  nlohmann::json answer = nlohmann::json::parse(load.out, nullptr, false);
+  ASSERT_TRUE(answer.is_object()) << load.out;
+  EXPECT_TRUE(answer.contains("damaged")) << load.out;
+  EXPECT_EQ(kept().size(), 1u);
+
+  struct Case {
+    int depth;  // of the whole argument object
+    int status;
+  } cases[] = {{50000, 2}, {33, 2}, {32, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    std::string args = R"({"text":"max 50 KB","a":)" + nested(c.depth - 1) + R"(,"b":)" +
+                       nested(c.depth - 1) + "}";
+    CliRun run = run_cli({"call", "parse_rule", "-"}, args, env());  // longer than one argv word may be
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 2) {
+      EXPECT_NE(run.err.find("nested deeper than 32 levels"), std::string::npos) << run.err;
+    }
+  }
+}
+
 // Four processes saving upload sets at once lost about a third of them:
 // each read the file, added its set and wrote over the others' sets.
 TEST_F(CliAppCommands, ProcessesSavingAtOnceLoseNoSet) {

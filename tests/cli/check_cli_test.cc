@@ -128,6 +128,43 @@ TEST(CheckCli, FailedRecordSaveIsReported) {
       << r.err;
 }
 
+// `check --max 50 --csv orig/p1.jpg orig` turned the original into CSV
+// text. An existing file is replaced only with --force, and a checked
+// picture never, whatever name leads to it.
+TEST(CheckCli, RecordNeverReplacesACheckedPictureAndOtherFilesOnlyWithForce) {
+  TempDir dir;
+  const std::string orig = dir.file("orig");
+  std::filesystem::create_directories(orig);
+  write_pdf(orig + "/p1.pdf", 100);
+  const std::string picture = read_bytes(orig + "/p1.pdf");
+  std::filesystem::create_symlink(orig + "/p1.pdf", dir.file("link.csv"));
+  write_bytes(dir.file("old.csv"), "old record");
+  struct Case {
+    std::string csv;
+    bool force;
+    int status;
+    const char* says;
+  } cases[] = {
+      {orig + "/p1.pdf", false, 2, "already exists; add --force"},
+      {orig + "/p1.pdf", true, 1, "is one of the checked pictures"},
+      {dir.file("link.csv"), true, 1, "is one of the checked pictures"},
+      {dir.file("old.csv"), false, 2, "already exists; add --force"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.csv);
+    std::vector<std::string> words = {"check", "--csv", c.csv, orig};
+    if (c.force) words.insert(words.begin() + 3, "--force");
+    Checked r = run_check(words);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(read_bytes(orig + "/p1.pdf"), picture);
+  EXPECT_EQ(read_bytes(dir.file("old.csv")), "old record");
+  Checked forced = run_check({"check", "--csv", dir.file("old.csv"), "--force", orig});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_NE(read_bytes(dir.file("old.csv")).find("p1.pdf"), std::string::npos);
+}
+
 TEST(CheckCli, Misuse) {
   TempDir dir;
   write_pdf(dir.file("b.pdf"), 100);

@@ -37,5 +37,38 @@ TEST(CliPictureCall, WritesDecodableBytesToStdoutAndOut) {
   EXPECT_EQ(slurp(to_file), slurp(to_stdout));
 }
 
+// A JPEG with a side under 8 px made the reduced decode ask libvips for a
+// side of 0 pixels, and a GLib assertion ended the process: `check` died on
+// 1 x 1 and ended a whole folder check; the previews died on a 7200 x 5
+// strip. Each command must answer, through a real process.
+TEST(CliPictureCall, TinyAndStripJpegsAnswerInEveryCommand) {
+  TempDir dir;
+  const std::pair<int, int> sizes[] = {{1, 1}, {1, 3000}, {3000, 1}, {7200, 5}, {100, 7}};
+  for (auto [w, h] : sizes) {
+    std::string name = std::to_string(w) + "x" + std::to_string(h);
+    SCOPED_TRACE(name);
+    std::string photo = dir.file(name + ".jpg");
+    (Image::black(w, h, Image::option()->set("bands", 3)) + std::vector<double>{120, 80, 40})
+        .cast(VIPS_FORMAT_UCHAR)
+        .jpegsave(photo.c_str());
+    CliRun check = run_cli({"check", photo});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_NE(check.out.find(R"("width":)" + std::to_string(w) + R"(,"height":)" + std::to_string(h)),
+              std::string::npos)
+        << check.out;
+    const std::pair<const char*, std::string> calls[] = {
+        {"preview_image", R"({"path":")" + photo + R"("})"},
+        {"compare_image", R"({"input":")" + photo + R"(","output":")" + photo + R"(","focus":null})"},
+        {"signature_preview", R"({"path":")" + photo + R"("})"},
+    };
+    for (const auto& [command, args] : calls) {
+      CliRun run = run_cli({"call", command, args, "--out", dir.file("picture")});
+      EXPECT_EQ(run.status, 0) << command << ": " << run.err;
+      std::string bytes = slurp(dir.file("picture"));
+      EXPECT_GT(Image::new_from_buffer(bytes.data(), bytes.size(), "").width(), 0) << command;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarvo

@@ -307,6 +307,27 @@ TEST(LoadImage, UndecodableFilesFailWithTheLibrarysText) {
   }
 }
 
+// A BMP replaced while ImageMagick read it failed with libvips' raw text,
+// `magick2vips: unable to read file "BMP:/proc/self/fd/3"`, a name the user
+// never gave. A file cut short fails the same way in ImageMagick; the user
+// hears that the file could not be decoded, in words about the file.
+TEST(LoadImage, AFileImageMagickCannotReadFailsWithASentenceAboutTheFile) {
+  TempDir dir;
+  std::string png = dir.file("src.png");
+  quadrants(64, 48).pngsave(png.c_str());
+  for (const char* name : {"a.bmp", "a.tga", "a.ico"}) {
+    std::string whole = dir.file(std::string("whole-") + name);
+    magick_convert(png, whole);
+    std::string bytes = read_file(whole);
+    Result<Image> img = load_image(dir.write(name, bytes.substr(0, bytes.size() / 3)));
+    ASSERT_FALSE(img.ok()) << name;
+    EXPECT_EQ(key_of(img.error()), "engine.decodeFailed") << name;
+    std::string why = arg_of(img.error(), "error");
+    EXPECT_EQ(why.find("/proc/"), std::string::npos) << why;
+    EXPECT_EQ(why.find("magick"), std::string::npos) << why;
+  }
+}
+
 // A PNG header may claim any size. The claim is refused before the pixels
 // are allocated, so a 60-byte file cannot ask for 40 GB.
 TEST(LoadImage, RefusesAHeaderClaimingTooManyPixels) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "records/json_read.h"
+
 namespace tarvo {
 namespace {
 
@@ -115,6 +117,32 @@ TEST(LossyUtf8, ReplacesInvalidBytesOnly) {
   EXPECT_EQ(lossy_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
   EXPECT_EQ(lossy_utf8("\xC3"), "\xEF\xBF\xBD");
   EXPECT_EQ(lossy_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
+}
+
+// The depth is counted as the parser will open brackets: brackets inside
+// texts, escaped quotes included, must not count, or a notice holding
+// "[[[" would be refused; and a deep text is refused however it nests.
+TEST(ParseJson, CountsOnlyTheBracketsOutsideTexts) {
+  const std::string deep(100, '[');
+  struct Case {
+    std::string text;
+    bool reads;
+  } cases[] = {
+      {R"({"notice":")" + deep + R"("})", true},
+      {R"({"notice":"a \"quoted\" )" + deep + R"( \\"})", true},
+      {std::string(3, '[') + std::string(3, ']'), true},
+      {std::string(4, '[') + std::string(4, ']'), false},
+      {R"({"a":{"b":{"c":{}}}})", false},
+      {R"({"a":"\"","b":[[[]]]})", false},
+  };
+  for (const Case& c : cases) {
+    Result<Json> parsed = parse_json(c.text, 3);
+    EXPECT_EQ(parsed.ok(), c.reads) << c.text;
+    if (!c.reads) {
+      EXPECT_EQ(parsed.error(), "nested deeper than 3 levels") << c.text;
+    }
+  }
+  EXPECT_EQ(parse_json("{", 3).error(), "not valid JSON");
 }
 
 }  // namespace
