@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "records/msg.h"
 #include "rules/rule_tokens.h"
 #include "rules/unicode_text.h"
 
@@ -658,7 +659,7 @@ Result<std::vector<Slot>> parse_notice(std::string_view raw) {
     slots.push_back(Slot{std::move(b.label), std::move(b.rule), std::move(name)});
   }
   if (!slots.empty()) return slots;
-  return fail(first_error.value_or(std::string()));
+  return fail(first_error.value_or(msg("rule.noticeBlank")));
 }
 
 }  // namespace tarvo

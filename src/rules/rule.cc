@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/pixel_limit.h"
 #include "records/msg.h"
 #include "rules/rule_tokens.h"
 
@@ -47,6 +48,7 @@ Json to_json(const Rule& r) {
   for (const std::string& n : r.notes) j["notes"].push_back(n);
   j["dpi"] = opt_json(r.dpi);
   j["length"] = r.length ? to_json(*r.length) : Json(nullptr);
+  j["faceShare"] = r.face_share ? Json(*r.face_share) : Json(nullptr);
   return j;
 }
 
@@ -95,6 +97,9 @@ constexpr size_t kBoundReach = 8;
 constexpr size_t kNotReach = 3;
 // How far a side word ("width") may stand from the number it names.
 constexpr size_t kSideReach = 2;
+// How far a Face word may stand from the share it gives, within its
+// sentence («80% face coverage», «display 80% of your face»).
+constexpr size_t kFaceReach = 6;
 
 struct BareSize {
   double value;
@@ -129,7 +134,7 @@ std::vector<bool> refusing_sentences(const std::vector<Token>& t) {
 }
 
 // What a quantity gives.
-enum class Quantity : uint8_t { Size, Pair, Dpi, Format, Side };
+enum class Quantity : uint8_t { Size, Pair, Dpi, Format, Side, Face };
 
 // Tokens [from, to) that state one quantity.
 struct Span {
@@ -287,12 +292,58 @@ class Reader {
   }
 
   size_t number(size_t i) {
+    if (auto next = face_share(i)) return *next;
     if (auto next = resolution(i)) return *next;
     if (auto next = dimensions(i)) return *next;
     if (auto next = side_after(i)) return *next;
     if (auto next = range(i)) return *next;
     if (auto next = size(i)) return *next;
     return i + 1;  // a bare number says nothing
+  }
+
+  // Where a percentage starting at i ends: «80%», «70-80 %», «70% to 80%»;
+  // 0 when none does. `share` becomes the percentage, a range's midpoint.
+  size_t percentage(size_t i, double& share) const {
+    if (kind(i + 1) == Kind::To && kind(i + 2) == Kind::Number && kind(i + 3) == Kind::Percent) {
+      share = (t_[i].number + t_[i + 2].number) / 2;
+      return i + 4;
+    }
+    if (kind(i + 1) != Kind::Percent) return 0;
+    share = t_[i].number;
+    if (kind(i + 2) == Kind::To && kind(i + 3) == Kind::Number && kind(i + 4) == Kind::Percent) {
+      share = (share + t_[i + 3].number) / 2;
+      return i + 5;
+    }
+    return i + 2;
+  }
+
+  bool face_near(size_t from, size_t to) const {
+    for (size_t k = from; k > 0 && from - k < kFaceReach;) {
+      --k;
+      if (t_[k].kind == Kind::Stop) break;
+      if (t_[k].kind == Kind::Face) return true;
+    }
+    for (size_t k = to; k < t_.size() && k - to < kFaceReach; ++k) {
+      if (t_[k].kind == Kind::Stop) break;
+      if (t_[k].kind == Kind::Face) return true;
+    }
+    return false;
+  }
+
+  // "80% face coverage", "face 3/4 of the space", "head height 70–80%": how
+  // much of the picture the face fills, an attribute and never a size.
+  std::optional<size_t> face_share(size_t i) {
+    double percent = 0;
+    size_t end = percentage(i, percent);
+    if (end == 0 && kind(i + 1) == Kind::Other && t_[i + 1].slash && kind(i + 2) == Kind::Number &&
+        t_[i + 2].number > t_[i].number) {
+      percent = t_[i].number / t_[i + 2].number * 100;
+      end = i + 3;
+    }
+    if (end == 0 || !face_near(i, end)) return std::nullopt;
+    double share = percent / 100;
+    if (share > 0 && share <= 1) rule_.face_share = share;
+    return mark(i, end, Quantity::Face);
   }
 
   // "300 dpi".
@@ -386,7 +437,13 @@ class Reader {
       if (kind(j) != Kind::Other && kind(j) != Kind::Filler) return i + 1;
       ++j;
     }
-    if (kind(j) != Kind::Number || dimensions_ahead(j)) return i + 1;
+    double percent = 0;
+    // «head height 70–80%» gives a share of the face, not a side.
+    // «la hauteur, 50 Ko max»: a number with a size unit is a size.
+    if (kind(j) != Kind::Number || dimensions_ahead(j) || percentage(j, percent) != 0 ||
+        kind(j + 1) == Kind::SizeUnit) {
+      return i + 1;
+    }
     return side_value(t_[i].kind, j, j + 1);
   }
 
@@ -454,8 +511,8 @@ class Reader {
     if (!w_own && (kind(k) == Kind::By || kind(k) == Kind::Dpi || is_unit(kind(k)))) {
       return std::nullopt;
     }
-    uint32_t low = min_kb(t_[i].number, u.value_or(*w_unit));
-    uint32_t high = max_kb(t_[w_at].number, *w_unit);
+    uint32_t low = kb_floor(t_[i].number, u.value_or(*w_unit));
+    uint32_t high = kb_ceiling(t_[w_at].number, *w_unit);
     // «50 KB and 20 KB respectively» names two sizes; only «between» makes
     // a falling pair one range (which then fails as a floor above a ceiling).
     bool after_between = between_at_ != SIZE_MAX && between_at_ + 1 == i;
@@ -476,19 +533,30 @@ class Reader {
     std::optional<Bound> closing = bound_ == Bound::None ? closing_bound(after) : std::nullopt;
     size_t past = closing ? after + (kind(after) == Kind::Or ? 2 : 1) : after;
     if (closing == Bound::AtMost) {
-      rule_.max_kb = max_kb(v, u);
+      rule_.max_kb = kb_ceiling(v, u);
       return mark(i, past, Quantity::Size);
     }
     if (closing == Bound::AtLeast) {
-      rule_.min_kb = min_kb(v, u);
+      rule_.min_kb = kb_floor(v, u);
       return mark(i, past, Quantity::Size);
     }
     switch (take_bound()) {
-      case Bound::AtMost: rule_.max_kb = max_kb(v, u); break;
-      case Bound::AtLeast: rule_.min_kb = min_kb(v, u); break;
+      case Bound::AtMost: rule_.max_kb = kb_ceiling(v, u); break;
+      case Bound::AtLeast: rule_.min_kb = kb_floor(v, u); break;
       case Bound::None: bare_.push_back({v, u}); break;
     }
     return mark(i, after, Quantity::Size);
+  }
+
+  // A size as a lower or upper bound in KB. One beyond 4294967295 KB (4 TB)
+  // is no form's limit but a typo, and fails the rule instead of clamping.
+  uint32_t kb_floor(double v, Size u) {
+    too_large_ = too_large_ || !(std::ceil(in_kb(v, u)) <= kU32Max);
+    return min_kb(v, u);
+  }
+  uint32_t kb_ceiling(double v, Size u) {
+    too_large_ = too_large_ || !(std::floor(in_kb(v, u)) <= kU32Max);
+    return max_kb(v, u);
   }
 
   void add_format(OutFormat f) {
@@ -500,18 +568,21 @@ class Reader {
 
   Result<Rule> close() {
     if (!rule_.min_kb && !rule_.max_kb && bare_.size() == 1) {
-      rule_.max_kb = max_kb(bare_[0].value, bare_[0].unit);
+      rule_.max_kb = kb_ceiling(bare_[0].value, bare_[0].unit);
     } else if (!rule_.max_kb && bare_.size() >= 2) {
       rule_.notes.push_back(msg("rule.manySizes"));
     }
+    if (too_large_) return fail(msg("rule.sizeTooLarge"));
     if (rule_.max_kb == 0u) rule_.max_kb.reset();
     if (rule_.min_kb && rule_.max_kb && *rule_.min_kb > *rule_.max_kb) {
       return fail(msg("rule.floorAboveCeiling", {{"min", *rule_.min_kb}, {"max", *rule_.max_kb}}));
     }
     close_format();
     close_length();
+    std::optional<std::string> over_limit = close_pixel_limit();
     if (!rule_.min_kb && !rule_.max_kb && !rule_.width && !rule_.format && !rule_.length &&
         !rule_.dpi) {
+      if (over_limit) return fail(*over_limit);
       return fail(msg(bare_.size() >= 2 ? "rule.manySizes" : "rule.nothing"));
     }
     return std::move(rule_);
@@ -526,6 +597,23 @@ class Reader {
       }
     }
     if (!formats_.empty()) rule_.format = formats_.front();
+  }
+
+  // A pixel target no decoder would make («60000 x 60000 pixels», «2000 mm
+  // x 2000 mm at 1200 dpi») is dropped with a note that names the limit;
+  // answers that note.
+  std::optional<std::string> close_pixel_limit() {
+    if (!rule_.width || uint64_t{*rule_.width} * *rule_.height <= kMaxPixels) return std::nullopt;
+    std::string note = msg("rule.pixelsOverLimit",
+                           {{"pw", *rule_.width}, {"ph", *rule_.height}, {"limit", kMaxPixels / 1000000}});
+    std::erase_if(rule_.notes, [](const std::string& n) {
+      std::optional<ParsedMsg> m = parse_msg(n);
+      return m && m->key == "rule.lengthConverted";
+    });
+    rule_.width.reset();
+    rule_.height.reset();
+    rule_.notes.push_back(note);
+    return note;
   }
 
   void close_length() {
@@ -566,6 +654,7 @@ class Reader {
   std::vector<BareSize> bare_;
   bool length_seen_ = false;
   bool restated_ = false;
+  bool too_large_ = false;
   Bound bound_ = Bound::None;
   size_t bound_at_ = 0;
   const std::vector<bool> refusing_;

@@ -44,19 +44,29 @@ struct Rule {
   std::vector<std::string> notes;  // message descriptors, in the order made
   std::optional<uint32_t> dpi;
   std::optional<Length> length;
+  // How much of the photograph's height the face should fill, 0 to 1
+  // ("80% face coverage" is 0.8, "face 3/4 of the space" 0.75); a range
+  // ("head height 70–80%") gives its midpoint. Read as an attribute of a
+  // photograph, never as a limit: alone it makes no rule.
+  std::optional<double> face_share;
   bool operator==(const Rule&) const = default;
 };
 
 // {width, height, unit}.
 Json to_json(const Length& l);
-// {minKb, maxKb, width, height, format, notes, dpi, length}, absent as null.
+// {minKb, maxKb, width, height, format, notes, dpi, length, faceShare},
+// absent as null.
 Json to_json(const Rule& r);
 
 namespace rule {
 
 // Reads any text (empty, odd or not valid UTF-8: invalid bytes count as
 // U+FFFD) in time linear in its length. Fails only with the descriptor
-// rule.nothing, rule.manySizes or rule.floorAboveCeiling {min, max}.
+// rule.nothing, rule.manySizes, rule.floorAboveCeiling {min, max},
+// rule.sizeTooLarge {kb} (a size beyond 4294967295 KB, a typo) or
+// rule.pixelsOverLimit {pw, ph, limit} (a pixel target no picture can have,
+// when nothing else was read). A pixel target over the limit alongside other
+// limits is dropped with the note rule.pixelsOverLimit.
 Result<Rule> parse(std::string_view text);
 
 // One upload that a text names, with the limits given for it.

@@ -347,6 +347,7 @@ std::vector<Token> tokenize(std::string_view s) {
       i = next;
     } else {
       push_word(s.substr(i, next - i), i, out);
+      out.back().slash = c == '/';
       i = next;
     }
     for (size_t k = before; k < out.size(); ++k) out[k].bracketed = depth > 0;

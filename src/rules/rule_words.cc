@@ -106,6 +106,10 @@ const std::vector<WordGroup>& word_table() {
       {kind(Kind::Or), {"or", "o", "ou", "أو", "او"}},
       // Small words between a number and the side it gives: «30 mm de large».
       {kind(Kind::Filler), {"de", "del", "d'", "of"}},
+      {kind(Kind::Percent), {"%", "٪", "pct", "percent", "pourcent", "بالمئة", "بالمائة"}},
+      {kind(Kind::Face),
+       {"face", "faces", "head", "visage", "tête", "tete", "cara", "rostro", "cabeza", "وجه",
+        "الوجه", "رأس", "الرأس"}},
       {kind(Kind::Respectively),
        {"respectively", "respectivement", "respectivamente", "التوالي", "الترتيب"}},
       // What a notice asks to upload; a sentence that names two of them with

@@ -41,6 +41,8 @@ enum class Kind : uint8_t {
   Or,          // "or", "ou", "o": «800×600 px or more» bounds the pair
   Filler,      // "de", "of": stands between a number and its side word
   Respectively,  // "respectively": sizes go to the uploads named, in order
+  Percent,     // "%": a share, never a size
+  Face,        // "face", "head", "visage": a percentage near it is the face's share
 };
 
 // The unit of a size: already KB, megabytes (x 1024) or bytes (/ 1024).
@@ -56,6 +58,7 @@ struct Token {
   OutFormat format = OutFormat::Jpeg;
   bool portrait = false;  // an Upload that is a photograph for an identity document
   bool bracketed = false;  // stands inside round or square brackets
+  bool slash = false;      // a "/": «3/4» is a fraction beside a Face word
   // Where the token stands in the normalised text: [begin, end).
   size_t begin = 0;
   size_t end = 0;

@@ -94,11 +94,11 @@ TEST(ParseNotice, NamesAreUnique) {
   expect_notices(rows);
 }
 
-TEST(ParseNotice, FailsWithTheFirstLinesErrorOrEmpty) {
+TEST(ParseNotice, FailsWithTheFirstLinesErrorOrASentence) {
   EXPECT_EQ(parse_notice("Please read carefully.\n50 KB or 100 KB").error(), msg("rule.nothing"));
   EXPECT_EQ(parse_notice("50 KB or 100 KB\nPlease read carefully.").error(), msg("rule.manySizes"));
-  EXPECT_EQ(parse_notice("").error(), "");
-  EXPECT_EQ(parse_notice("  \n\r\n * \n•-*•\n\t").error(), "");
+  EXPECT_EQ(parse_notice("").error(), msg("rule.noticeBlank"));
+  EXPECT_EQ(parse_notice("  \n\r\n * \n•-*•\n\t").error(), msg("rule.noticeBlank"));
 }
 
 // Notices as real forms lay them out: each row guards one way of naming an
@@ -240,7 +240,7 @@ TEST(ParseNotice, SlotJsonOrder) {
   ASSERT_TRUE(got.ok());
   EXPECT_EQ(to_json(got->at(0)).dump(),
             R"({"label":"Photo","rule":{"minKb":null,"maxKb":20,"width":null,"height":null,)"
-            R"("format":null,"notes":[],"dpi":null,"length":null},"outputName":"photo"})");
+            R"("format":null,"notes":[],"dpi":null,"length":null,"faceShare":null},"outputName":"photo"})");
 }
 
 TEST(OutputName, FromLabel) {
