@@ -19,18 +19,6 @@ constexpr size_t kMaxLabelWords = 5;
 // may also stand before a bracket: «PHOTOGRAPH ( .jpg / .jpeg )».
 constexpr std::array<std::string_view, 6> kSeparators = {":", "：", " - ", " – ", " — ", "("};
 
-// Words that name a property of an upload rather than an upload: a line
-// labelled «File Size:» or «Dimensions:» belongs to the upload above it,
-// and «Allowed File Formats» heads a section, not an upload.
-constexpr std::string_view kPropertyWords[] = {
-    "size",       "file",     "type",      "format",      "formats",    "dimension",
-    "dimensions", "resolution", "weight",  "pixels",      "taille",     "poids",
-    "fichier",    "résolution", "tamaño",  "peso",        "formato",    "formatos",
-    "archivo",    "dimensiones", "resolución", "حجم",      "الحجم",      "مقاس",
-    "المقاس",     "أبعاد",    "الأبعاد",   "صيغة",        "الصيغة",     "نوع",
-    "الملف",      "ملف",      "الصيغ",     "صيغ",         "المقاسات",   "sizes",
-    "tamaños",    "tailles",  "extension",   "extensión"};
-
 constexpr std::string_view kBullet = "•";
 
 // The line without leading "*", "•" and "-" bullets and the space after them.
@@ -89,6 +77,28 @@ struct Split {
   std::string_view rule_text;
 };
 
+// Whether the line has a label that only a numeral kept from being one
+// («Class 10 marksheet: PDF»): such a line stays unnamed rather than named
+// by a guess.
+bool numbered_label(std::string_view line) {
+  for (std::string_view sep : kSeparators) {
+    size_t at = line.find(sep);
+    if (at == std::string_view::npos || sep == "(") continue;
+    std::string_view before = trim_white_space(line.substr(0, at));
+    size_t words = 0;
+    bool in_word = false, numeral = false;
+    for (size_t i = 0; i < before.size();) {
+      char32_t c = next_char(before, i);
+      numeral = numeral || is_numeric(c);
+      bool space = is_white_space(c);
+      words += !space && !in_word;
+      in_word = !space;
+    }
+    if (numeral && words <= kMaxLabelWords) return true;
+  }
+  return false;
+}
+
 Split split_label(std::string_view line) {
   for (std::string_view sep : kSeparators) {
     size_t at = line.find(sep);
@@ -138,9 +148,7 @@ namespace {
 // («Photo Max», «Sign KB», «Taille maximale»).
 bool is_property_word(std::string_view word) {
   std::string w = rule::normalise(word);
-  for (std::string_view p : kPropertyWords) {
-    if (trim_white_space(w) == p) return true;
-  }
+  if (rule::has_role(trim_white_space(w), rule::Role::Attribute)) return true;
   for (const rule::Token& t : rule::tokenize(w)) {
     switch (t.kind) {
       case rule::Kind::AtMost:
@@ -160,12 +168,18 @@ bool is_property_word(std::string_view word) {
   return false;
 }
 
-bool is_upload_word(std::string_view word) {
+bool is_article(std::string_view word) {
+  return rule::has_role(trim_white_space(rule::normalise(word)), rule::Role::Article);
+}
+
+// The upload word within a label's word («image» in «l'image»); empty when
+// it holds none.
+std::string upload_key(std::string_view word) {
   std::string w = rule::normalise(word);
   for (const rule::Token& t : rule::tokenize(w)) {
-    if (t.kind == rule::Kind::Upload) return true;
+    if (t.kind == rule::Kind::Upload) return w.substr(t.begin, t.end - t.begin);
   }
-  return false;
+  return {};
 }
 
 // What a label says: whether it names an upload, whether it names a
@@ -174,6 +188,7 @@ bool is_upload_word(std::string_view word) {
 struct LabelInfo {
   bool upload = false;
   bool property = false;
+  bool named = false;  // a name stands before its property words («siggy Disk size»)
   std::string_view stem;
   std::string key;
 };
@@ -199,17 +214,24 @@ LabelInfo describe(std::string_view label) {
   for (size_t w = 0; w < words.size(); ++w) {
     property[w] = is_property_word(words[w]);
     info.property = info.property || property[w];
-    if (info.key.empty() && is_upload_word(words[w])) {
-      info.upload = true;
-      info.key = lower_case(words[w]);
-    }
+    if (info.key.empty()) info.key = upload_key(words[w]);
+    info.upload = !info.key.empty();
   }
+  // «Max siggy Disk size» names the siggy: bound and property words go from
+  // both ends.
+  size_t from = 0;
   while (keep > 1 && property[keep - 1]) --keep;
-  if (keep > 0 && keep < words.size()) {
+  // «Upload your photograph»: a leading verb or article is no part of the name.
+  while (from + 1 < keep && (property[from] || is_article(words[from]))) ++from;
+  if (keep > 0 && (keep < words.size() || from > 0)) {
+    const char* begin = words[from].data();
     const char* end = words[keep - 1].data() + words[keep - 1].size();
-    info.stem = label.substr(0, static_cast<size_t>(end - label.data()));
+    info.stem = label.substr(static_cast<size_t>(begin - label.data()), static_cast<size_t>(end - begin));
   }
-  if (info.key.empty() && !words.empty() && !property[0]) info.key = lower_case(words[0]);
+  info.named = keep < words.size() && !property[from];
+  if (info.key.empty() && from < keep && !property[from] && (info.named || !info.property)) {
+    info.key = lower_case(words[from]);
+  }
   return info;
 }
 
@@ -393,11 +415,16 @@ Block row_block(const std::vector<std::string>& header, const std::vector<std::s
   size_t first = cells.size() > 2 && !names_something(cells[0]) ? 1 : 0;
   std::string_view label = trim_white_space(cells[first]);
   while (!label.empty() && (label.back() == ':' || label.back() == '.')) label.remove_suffix(1);
-  b.label = std::string(trim_white_space(label));
+  // «Photo dimensions» is a property of the photo: the rows of one upload
+  // then come together under its name.
+  LabelInfo info = describe(trim_white_space(label));
+  b.label = std::string(info.upload ? info.stem : trim_white_space(label));
+  // The property words the name lost still bound the cells («Photo minimum»).
+  std::string lost = b.label.size() < label.size() ? std::string(label) + " " : std::string();
   for (size_t c = first + 1; c < cells.size(); ++c) {
     if (cells[c].empty()) continue;
     const std::string& head = c < header.size() ? header[c] : std::string();
-    std::string text = head.empty() ? cells[c] : head + " : " + cells[c];
+    std::string text = lost + (head.empty() ? cells[c] : head + " : " + cells[c]);
     std::string unit = header_unit(head, cells[c]);
     if (!unit.empty()) text += " " + unit;
     b.texts.push_back(std::move(text));
@@ -548,7 +575,18 @@ class LineReader {
       blocks_[*current_].texts.push_back(line);
       return;
     }
-    bool names_upload = !split.label.empty() && !(info.property && !info.upload);
+    // «Max siggy Disk size» names the siggy; «File Size» names nothing.
+    bool names_upload = !split.label.empty() && (info.upload || info.named || !info.property);
+    // A sentence names its upload by its subject («The category certificate
+    // should be a PDF of at most 300 KB»); a line that names none keeps no
+    // label.
+    std::string subject;
+    if (split.label.empty() && !numbered_label(line)) subject = rule::first_upload_name(line);
+    if (!subject.empty()) {
+      open(subject, lower_case(subject), false);
+      blocks_.back().texts.emplace_back(split.rule_text);
+      return;
+    }
     open(names_upload ? info.stem : split.label, names_upload ? info.key : std::string(), false);
     blocks_.back().texts.emplace_back(split.rule_text);
     if (!names_upload) current_.reset();

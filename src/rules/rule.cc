@@ -8,6 +8,7 @@
 #include "engine/pixel_limit.h"
 #include "records/msg.h"
 #include "rules/rule_tokens.h"
+#include "rules/unicode_text.h"
 
 namespace tarvo {
 
@@ -237,6 +238,7 @@ class Reader {
   // Reads token i; answers the index of the next token to read.
   size_t step(size_t i) {
     const Token& tok = t_[i];
+    if (!tok.bracketed) restating_ = false;
     switch (tok.kind) {
       case Kind::AtMost:
       case Kind::Exceed:  // "should not exceed" and "exceeds" both cap the size
@@ -262,7 +264,7 @@ class Reader {
         break;
       case Kind::Dpi:
         if (kind(i + 1) == Kind::Number) {
-          rule_.dpi = whole(t_[i + 1].number);
+          if (!restating_) rule_.dpi = whole(t_[i + 1].number);
           take_bound();
           return mark(i, i + 2, Quantity::Dpi);
         }
@@ -349,7 +351,7 @@ class Reader {
   // "300 dpi".
   std::optional<size_t> resolution(size_t i) {
     if (kind(i + 1) != Kind::Dpi) return std::nullopt;
-    rule_.dpi = whole(t_[i].number);
+    if (!restating_) rule_.dpi = whole(t_[i].number);
     take_bound();
     return mark(i, i + 2, Quantity::Dpi);
   }
@@ -387,6 +389,9 @@ class Reader {
     if (first_side == Kind::High || second_side == Kind::Wide) std::swap(v, w);
     bool ordered = first_side != Kind::Other || second_side != Kind::Other;
     std::optional<Bound> closing = closing_bound(k);
+    // «3.5×4.5 cm (portrait, ~413×531 px at 300 dpi)»: pixels in brackets
+    // after a printed size restate it, and so does the DPI beside them.
+    if (t_[i].bracketed && !unit && rule_.length) restating_ = true;
     if (!restates(i, Quantity::Pair)) {
       record_pair(v, w, unit, closing);
       if (unit && rule_.length) length_ordered_ = ordered;
@@ -655,6 +660,7 @@ class Reader {
   bool length_seen_ = false;
   bool restated_ = false;
   bool too_large_ = false;
+  bool restating_ = false;  // inside brackets that restate a printed size in pixels
   Bound bound_ = Bound::None;
   size_t bound_at_ = 0;
   const std::vector<bool> refusing_;
@@ -695,7 +701,14 @@ Mentions find_mentions(const std::vector<Token>& t) {
     m.last_before[i + 1] = t[i].kind == Kind::Upload ? i : m.last_before[i];
     if (t[i].kind != Kind::Upload) continue;
     bool after_other = i >= 2 && joins_uploads(kind(i - 1)) && kind(i - 2) == Kind::Upload;
-    m.group[i] = after_other ? m.group[i - 2] : i;
+    // «the photograph and the signature»: an article after the joiner.
+    bool joined = [&] {
+      Kind a = kind(i - 1), b = kind(i - 2);
+      bool has_joiner = a == Kind::To || a == Kind::Or || b == Kind::To || b == Kind::Or;
+      return i >= 3 && joins_uploads(a) && joins_uploads(b) && has_joiner && kind(i - 3) == Kind::Upload &&
+             t[i - 3].end < t[i - 2].begin;  // «passport-size photograph» is one name
+    }();
+    m.group[i] = after_other ? m.group[i - 2] : joined ? m.group[i - 3] : i;
   }
   return m;
 }
@@ -762,40 +775,75 @@ void assign_respectively(const std::vector<Token>& t, const Mentions& m, const s
   }
 }
 
-// Words that end the name of an upload in a sentence («your signature
-// should be», «a photo of 350×450 px»).
-constexpr std::string_view kNameEnds[] = {"should", "must", "is", "are", "be", "shall", "will",
-                                          "can", "may", "has", "have", "need", "needs", "ensure",
-                                          "with", "in", "at", "for", "of", "and", "to"};
-
 // The name of the upload at token `u` as the text gives it: the upload
-// word, with the acronyms written before it («PwBD certificate») and the
-// alternatives after it («certificate or a UDID (Swavlamban) card»), up to
-// a comma or a word that ends a name. `cased` is the text before
+// word with the words before it that name it («category certificate»,
+// «passport-size photograph», «PwD/PwBD certificate», «Class X or
+// Equivalent Certificate»), the upload words and glued alternatives after
+// it («thumb impression», «Certificate/Marks-sheet», «photo d'identité»,
+// «الصورة الشخصية»), and the alternatives after an "or" («certificate or a
+// UDID (Swavlamban) card»). Articles, verbs and describing words («Upload
+// your recent scanned photograph») stay outside. `cased` is the text before
 // lower-casing when it lines up byte for byte with `text`, else empty.
 std::string upload_name(const std::vector<Token>& t, size_t u, std::string_view text, std::string_view cased) {
   std::string_view shown = cased.empty() ? text : cased;
   auto word = [&](size_t i) { return text.substr(t[i].begin, t[i].end - t[i].begin); };
-  auto acronym = [&](size_t i) {
-    if (cased.empty() || t[i].kind != Kind::Other || t[i].bracketed != t[u].bracketed) return false;
-    size_t upper = 0;
-    for (size_t c = t[i].begin; c < t[i].end; ++c) upper += cased[c] >= 'A' && cased[c] <= 'Z';
-    return upper >= 2;
+  auto letter_word = [&](size_t i) {
+    size_t at = t[i].begin;
+    char32_t c = next_char(text, at);
+    return c == '\'' || (c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : is_alphabetic(c));
+  };
+  auto capital = [&](size_t i) { return !cased.empty() && cased[t[i].begin] >= 'A' && cased[t[i].begin] <= 'Z'; };
+  auto outside = [&](size_t i) {
+    return has_role(word(i), Role::NameEnd) || has_role(word(i), Role::Article);
+  };
+  // A word that can name an upload: not a limit, a unit or a small word.
+  auto naming = [&](size_t i) {
+    Kind k = t[i].kind;
+    return (k == Kind::Other || k == Kind::Upload) && letter_word(i) && !outside(i) &&
+           t[i].bracketed == t[u].bracketed;
+  };
+  // "-" or "/" with no space on either side joins two words into one name.
+  auto glued = [&](size_t i) {
+    std::string_view w = word(i);
+    return i > 0 && i + 1 < t.size() && (t[i].slash || w == "-") && t[i - 1].end == t[i].begin &&
+           t[i].end == t[i + 1].begin;
   };
   size_t from = u;
-  while (from > 0 && u - from < 3 && acronym(from - 1)) --from;
-  size_t to = u;
-  if (u + 1 < t.size() && t[u + 1].kind == Kind::Or) {
-    size_t k = u + 2;
-    size_t last = u;
-    for (; k < t.size() && k - u <= 8; ++k) {
-      std::string_view w = word(k);
-      bool ends = t[k].kind == Kind::Stop || t[k].kind == Kind::Number || w == "," || w == ";";
-      for (std::string_view e : kNameEnds) ends = ends || w == e;
-      if (ends) break;
-      if (t[k].kind != Kind::To && t[k].kind != Kind::Or) last = k;
+  for (size_t words = 0; from > 0 && words < 3;) {
+    size_t k = from - 1;
+    if (k > 0 && glued(k) && naming(k - 1)) {
+      from = k - 1;
+    } else if (naming(k)) {
+      from = k;
+      ++words;
+    } else if (k > 0 && t[k].kind == Kind::Or && capital(k - 1) && capital(from) && naming(k - 1)) {
+      from = k - 1;  // «Class X or Equivalent Certificate»
+      ++words;
+    } else {
+      break;
     }
-    if (k < t.size() && k - u <= 8 && last > u + 1) to = last;
+  }
+  size_t to = u;
+  while (to + 1 < t.size()) {
+    size_t k = to + 1;
+    bool arabic_adjective = word(k).starts_with("ال") && naming(k) && !has_role(word(k), Role::Attribute);
+    if (t[k].kind == Kind::Upload && t[k].bracketed == t[u].bracketed) to = k;
+    else if (glued(k) && naming(k + 1)) to = k + 1;
+    else if (t[k].kind == Kind::Filler && k + 1 < t.size() && t[k + 1].kind == Kind::Upload) to = k + 1;
+    else if (arabic_adjective && word(u).starts_with("ال")) to = k;
+    else break;
+  }
+  if (to + 1 < t.size() && t[to + 1].kind == Kind::Or) {
+    size_t k = to + 2;
+    size_t last = to;
+    for (; k < t.size() && k - to <= 8; ++k) {
+      std::string_view w = word(k);
+      bool ends = t[k].kind == Kind::Stop || t[k].kind == Kind::Number || w == "," || w == ";" ||
+                  has_role(w, Role::NameEnd);
+      if (ends) break;
+      if (t[k].kind != Kind::To && t[k].kind != Kind::Or && !has_role(w, Role::Article)) last = k;
+    }
+    if (k < t.size() && k - to <= 8 && last > to + 1) to = last;
   }
   size_t end = t[to].end;
   // Keep a bracket the name holds closed («UDID (Swavlamban) card»).
@@ -803,6 +851,16 @@ std::string upload_name(const std::vector<Token>& t, size_t u, std::string_view 
 }
 
 }  // namespace
+
+std::string first_upload_name(std::string_view raw) {
+  std::string cased;
+  std::string text = normalise(lossy_utf8(raw), &cased);
+  std::vector<Token> tokens = tokenize(text);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind == Kind::Upload && !tokens[i].bracketed) return upload_name(tokens, i, text, cased);
+  }
+  return {};
+}
 
 std::vector<NamedRule> split_uploads(std::string_view label, std::string_view raw) {
   std::string source = lossy_utf8(raw);
@@ -838,6 +896,27 @@ std::vector<NamedRule> split_uploads(std::string_view label, std::string_view ra
     if (known) continue;
     keys.push_back(key);
     names.push_back(is_label ? std::string(label) : upload_name(tokens, at, text, cased));
+  }
+  // «The photograph and the signature must each be 10 to 100 KB»: a limit
+  // shared by uploads named together is a limit of each of them.
+  std::vector<size_t> shared_groups;
+  for (size_t q = 0; q < quantities.size(); ++q) {
+    size_t last = mentions.last_before[quantities[q].from];
+    if (owners[q] != kNoMention || last == kNoMention || !together(mentions, tokens, last)) continue;
+    size_t group = mentions.group[last];
+    bool seen = false;
+    for (size_t g : shared_groups) seen = seen || g == group;
+    if (seen) continue;
+    shared_groups.push_back(group);
+    for (size_t u = group; u <= last; ++u) {
+      if (tokens[u].kind != Kind::Upload || mentions.group[u] != group) continue;
+      std::string key(text.substr(tokens[u].begin, tokens[u].end - tokens[u].begin));
+      bool known = false;
+      for (const std::string& k : keys) known = known || k == key;
+      if (known) continue;
+      keys.push_back(key);
+      names.push_back(upload_name(tokens, u, text, cased));
+    }
   }
   std::vector<NamedRule> out;
   if (keys.size() < 2) return out;

@@ -77,4 +77,24 @@ const std::vector<WordGroup>& word_table();
 // nullopt when the table lacks it.
 std::optional<Token> find_word(std::string_view word);
 
+// What a word does besides its token kind. Each role is a row of the role
+// table (rule_words.cc): adding a word is adding it to its row.
+enum class Role : uint8_t {
+  Elision,    // «l'image», «n'excède»: a French elided word that joins the next
+  Million,    // «3 millions d'octets»: multiplies the number before it
+  Attribute,  // "size", "format", "tamaño", "حجم": names a property of an upload, not one
+  NameEnd,    // "should", "in", "your", "recent": stands outside an upload's name
+  Article,    // "the", "a", «la», «le»: stands before a name, never in it
+};
+
+struct RoleWords {
+  Role role;
+  std::vector<std::string_view> words;  // lower case, as after normalising
+};
+
+const std::vector<RoleWords>& role_table();
+
+// Whether the lower-cased `word` has `role`.
+bool has_role(std::string_view word, Role role);
+
 }  // namespace tarvo::rule

@@ -75,9 +75,9 @@ TEST(ParseNotice, NamesAreUnique) {
   const NoticeRows rows = {
       {"JPG, 20 to 50 KB", {{"", "file-1", 20, 50, {}, {}, OutFormat::Jpeg}}},
       {"Photo: 20 KB\nPhoto: 30 KB", {{"Photo", "photo", {}, 20, {}, {}, {}}, {"Photo", "photo-2", {}, 30, {}, {}, {}}}},
-      // Six words are a sentence, not a label.
+      // Six words are a sentence, not a label: the sentence's subject names it.
       {"Photo: 20 KB\nthe photo of the candidate here: 30 KB",
-       {{"Photo", "photo", {}, 20, {}, {}, {}}, {"", "file-2", {}, 30, {}, {}, {}}}},
+       {{"Photo", "photo", {}, 20, {}, {}, {}}, {"photo", "photo-2", {}, 30, {}, {}, {}}}},
       // A label of symbols only makes no name of its own.
       {"Photo: 20 KB\n★★ : 30 KB", {{"Photo", "photo", {}, 20, {}, {}, {}}, {"★★", "file-2", {}, 30, {}, {}, {}}}},
       // Leading bullets go, even when they leave no label before the ":".
@@ -125,8 +125,9 @@ TEST(ParseNotice, ReadsUploadsAsLaidOut) {
       {"Photo 20-50 KB and signature 10-20 KB, both JPG.",
        {{"Photo", "photo", 20, 50, {}, {}, OutFormat::Jpeg},
         {"signature", "signature", 10, 20, {}, {}, OutFormat::Jpeg}}},
-      // Two uploads sharing one limit stay one rule.
-      {"Photograph and signature must each be 20 to 50 KB.", {{"", "file-1", 20, 50, {}, {}, {}}}},
+      // Two uploads sharing one limit are two slots with that limit.
+      {"Photograph and signature must each be 20 to 50 KB.",
+       {{"Photograph", "photograph", 20, 50, {}, {}, {}}, {"signature", "signature", 20, 50, {}, {}, {}}}},
   };
   expect_notices(rows);
 }
