@@ -1,5 +1,6 @@
 #include "rules/notice.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_map>
@@ -267,6 +268,27 @@ struct Block {
 bool overlaps(const Rule& a, const Rule& b) {
   return ((a.min_kb || a.max_kb) && (b.min_kb || b.max_kb)) || (a.width && b.width) ||
          (a.format && b.format) || (a.dpi && b.dpi) || (a.length && b.length);
+}
+
+// Gives `into` what only `from` says: an upload's size in one sentence and
+// its printed size in another («a passport-sized photograph (2"×2")» then
+// «... the passport-sized photograph ... between 10 KB to 200 KB»).
+void add_missing(Rule& into, const Rule& from) {
+  if (!into.min_kb && !into.max_kb) {
+    into.min_kb = from.min_kb;
+    into.max_kb = from.max_kb;
+  }
+  if (!into.width) {
+    into.width = from.width;
+    into.height = from.height;
+  }
+  if (!into.format) into.format = from.format;
+  if (!into.dpi) into.dpi = from.dpi;
+  if (!into.length) into.length = from.length;
+  if (!into.face_share) into.face_share = from.face_share;
+  for (const std::string& n : from.notes) {
+    if (std::find(into.notes.begin(), into.notes.end(), n) == into.notes.end()) into.notes.push_back(n);
+  }
 }
 
 // The block's lines read as one text, each line a sentence of its own.
@@ -673,15 +695,19 @@ Result<std::vector<Slot>> parse_notice(std::string_view raw) {
       continue;  // a heading that no limits followed
     }
     std::string key = lower_case(b.label);
-    auto first = b.label.empty() || b.texts.empty() ? first_of.end() : first_of.find(key);
+    auto first = b.label.empty() ? first_of.end() : first_of.find(key);
     if (first != first_of.end()) {
       Block& earlier = done[first->second];
       if (!overlaps(earlier.rule, b.rule)) {
+        if (earlier.texts.empty() || b.texts.empty()) {
+          add_missing(earlier.rule, b.rule);  // read from one sentence of several uploads
+          continue;
+        }
         earlier.texts.insert(earlier.texts.end(), b.texts.begin(), b.texts.end());
         if (Result<Rule> merged = read_block(earlier); merged.ok()) earlier.rule = std::move(merged).value();
         continue;
       }
-    } else if (!b.label.empty() && !b.texts.empty()) {
+    } else if (!b.label.empty()) {
       first_of.emplace(std::move(key), done.size());
     }
     done.push_back(std::move(b));

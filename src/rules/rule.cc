@@ -689,35 +689,47 @@ constexpr size_t kNoMention = SIZE_MAX;
 struct Mentions {
   std::vector<size_t> last_before;  // per token: the nearest Upload before it
   std::vector<size_t> group;        // per token: the first Upload of its group
+  std::vector<size_t> group_size;   // per first Upload: how many its group holds
 };
 
 // "photo and signature", "photo, signature", "photo or signature".
 bool joins_uploads(Kind k) { return k == Kind::To || k == Kind::Other || k == Kind::Or; }
 
+// How many tokens may stand between two uploads named together («the
+// photograph and the postcard-sized photograph»).
+constexpr size_t kGroupGap = 5;
+
 Mentions find_mentions(const std::vector<Token>& t) {
-  auto kind = [&](size_t i) { return i < t.size() ? t[i].kind : Kind::Other; };
-  Mentions m{std::vector<size_t>(t.size() + 1, kNoMention), std::vector<size_t>(t.size(), kNoMention)};
+  Mentions m{std::vector<size_t>(t.size() + 1, kNoMention), std::vector<size_t>(t.size(), kNoMention),
+             std::vector<size_t>(t.size(), 0)};
+  size_t prev = kNoMention;
+  size_t between = 0;
+  bool clean = true;           // only words and joiners since the last upload
+  bool spaced_joiner = false;  // an "and" or "or" (not the "-" of «passport-size»)
   for (size_t i = 0; i < t.size(); ++i) {
     m.last_before[i + 1] = t[i].kind == Kind::Upload ? i : m.last_before[i];
-    if (t[i].kind != Kind::Upload) continue;
-    bool after_other = i >= 2 && joins_uploads(kind(i - 1)) && kind(i - 2) == Kind::Upload;
-    // «the photograph and the signature»: an article after the joiner.
-    bool joined = [&] {
-      Kind a = kind(i - 1), b = kind(i - 2);
-      bool has_joiner = a == Kind::To || a == Kind::Or || b == Kind::To || b == Kind::Or;
-      return i >= 3 && joins_uploads(a) && joins_uploads(b) && has_joiner && kind(i - 3) == Kind::Upload &&
-             t[i - 3].end < t[i - 2].begin;  // «passport-size photograph» is one name
-    }();
-    m.group[i] = after_other ? m.group[i - 2] : joined ? m.group[i - 3] : i;
+    if (t[i].kind != Kind::Upload) {
+      ++between;
+      Kind k = t[i].kind;
+      clean = clean && (joins_uploads(k) || k == Kind::Filler);
+      bool spaced = i > 0 && t[i].begin > t[i - 1].end;
+      spaced_joiner = spaced_joiner || ((k == Kind::To || k == Kind::Or) && spaced);
+      continue;
+    }
+    // «photo, signature», «photo/signature», «photo and the signature».
+    bool joined = prev != kNoMention && clean && between >= 1 && between <= kGroupGap &&
+                  (between == 1 || spaced_joiner);
+    m.group[i] = joined ? m.group[prev] : i;
+    ++m.group_size[m.group[i]];
+    prev = i;
+    between = 0;
+    clean = true;
+    spaced_joiner = false;
   }
   return m;
 }
 
-bool together(const Mentions& m, const std::vector<Token>& t, size_t u) {
-  size_t next = u + 2;
-  bool before_other = next < t.size() && t[next].kind == Kind::Upload && m.group[next] == m.group[u];
-  return m.group[u] != u || before_other;
-}
+bool together(const Mentions& m, const std::vector<Token>&, size_t u) { return m.group_size[m.group[u]] >= 2; }
 
 // Whom the quantity at `q` is for: an upload named right after it in
 // brackets or after "for" («50 kb (photograph)», «20 KB for the
@@ -797,10 +809,11 @@ std::string upload_name(const std::vector<Token>& t, size_t u, std::string_view 
     return has_role(word(i), Role::NameEnd) || has_role(word(i), Role::Article);
   };
   // A word that can name an upload: not a limit, a unit or a small word.
+  // A capital X is a Roman ten there («Class X»), not "by".
   auto naming = [&](size_t i) {
     Kind k = t[i].kind;
-    return (k == Kind::Other || k == Kind::Upload) && letter_word(i) && !outside(i) &&
-           t[i].bracketed == t[u].bracketed;
+    bool word_kind = k == Kind::Other || k == Kind::Upload || (k == Kind::By && capital(i));
+    return word_kind && letter_word(i) && !outside(i) && t[i].bracketed == t[u].bracketed;
   };
   // "-" or "/" with no space on either side joins two words into one name.
   auto glued = [&](size_t i) {
@@ -852,6 +865,14 @@ std::string upload_name(const std::vector<Token>& t, size_t u, std::string_view 
 
 }  // namespace
 
+// Whether two names of uploads name the same one: «photograph» is the
+// «passport photograph» named again; «passport-sized photograph» and
+// «postcard-sized photograph» are two.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  return a == b || (b.ends_with(a) && b[b.size() - a.size() - 1] == ' ');
+}
+
 std::string first_upload_name(std::string_view raw) {
   std::string cased;
   std::string text = normalise(lossy_utf8(raw), &cased);
@@ -889,13 +910,20 @@ std::vector<NamedRule> split_uploads(std::string_view label, std::string_view ra
     size_t at = owners[q];
     if (at == kNoMention) continue;
     bool is_label = at == label_at;
-    std::string key = is_label ? std::string("\x01") : std::string(text.substr(tokens[at].begin, tokens[at].end - tokens[at].begin));
-    owner_keys[q] = key;
+    // Keyed by the name, so that «passport-sized photograph» and
+    // «postcard-sized photograph» are two uploads.
+    std::string name = is_label ? std::string(label) : upload_name(tokens, at, text, cased);
+    std::string key = is_label ? std::string("\x01") : lower_case(name);
     bool known = false;
-    for (const std::string& k : keys) known = known || k == key;
+    for (const std::string& k : keys) {
+      if (known || !same_name(k, key)) continue;
+      known = true;
+      key = k;
+    }
+    owner_keys[q] = key;
     if (known) continue;
     keys.push_back(key);
-    names.push_back(is_label ? std::string(label) : upload_name(tokens, at, text, cased));
+    names.push_back(name);
   }
   // «The photograph and the signature must each be 10 to 100 KB»: a limit
   // shared by uploads named together is a limit of each of them.
@@ -910,12 +938,13 @@ std::vector<NamedRule> split_uploads(std::string_view label, std::string_view ra
     shared_groups.push_back(group);
     for (size_t u = group; u <= last; ++u) {
       if (tokens[u].kind != Kind::Upload || mentions.group[u] != group) continue;
-      std::string key(text.substr(tokens[u].begin, tokens[u].end - tokens[u].begin));
+      std::string name = upload_name(tokens, u, text, cased);
+      std::string key = lower_case(name);
       bool known = false;
-      for (const std::string& k : keys) known = known || k == key;
+      for (const std::string& k : keys) known = known || same_name(k, key);
       if (known) continue;
       keys.push_back(key);
-      names.push_back(upload_name(tokens, u, text, cased));
+      names.push_back(name);
     }
   }
   std::vector<NamedRule> out;
