@@ -169,6 +169,11 @@ bool is_property_word(std::string_view word) {
   return false;
 }
 
+bool ends_in_name(std::string_view line) {
+  std::string name = rule::first_upload_name(line);
+  return !name.empty() && line.ends_with(name);
+}
+
 bool is_article(std::string_view word) {
   return rule::has_role(trim_white_space(rule::normalise(word)), rule::Role::Article);
 }
@@ -561,7 +566,8 @@ class LineReader {
 
   void end_section() { current_.reset(); }
 
-  void read(const std::string& text) {
+  // `list_item`: the line was a bullet or numbered item before cleaning.
+  void read(const std::string& text, bool list_item) {
     // A label line of its own names a property for the line below it
     // («Photo Width» then «200 px»): that line is read after it.
     std::string line = text;
@@ -571,6 +577,16 @@ class LineReader {
     LabelInfo info = describe(split.label);
     // A property label may hold the bound or the side («Photo Max», «Photo Width»).
     Result<Rule> rule = rule::parse(info.property ? std::string_view(line) : split.rule_text);
+    // «Upload scanned copies (JPG, max 200 KB each) of:» then one upload a
+    // line: each item is an upload with the limit that introduced the list.
+    if (intro_ && !rule.ok() && is_label(line)) {
+      blocks_[intro_->block].texts.clear();
+      open(line, lower_case(line), false);
+      blocks_.back().texts.push_back(intro_->text);
+      current_.reset();
+      return;
+    }
+    if (rule.ok()) intro_.reset();
     std::vector<rule::NamedRule> uploads;
     if (rule.ok()) uploads = rule::split_uploads(split.label, split.rule_text);
     if (!uploads.empty()) {
@@ -587,7 +603,10 @@ class LineReader {
         // with the upload's other lines.
         if (trim_white_space(split.rule_text).empty()) heading(info, split.label);
         else if (joins(false, info)) blocks_[*current_].texts.push_back(line);
-      } else if (is_heading(line)) {
+      } else if (is_heading(line) && !(list_item && current_ && heading_block_ && !ends_in_name(line))) {
+        // An item under a heading is an instruction for that upload («1.
+        // Recent photo on a white background»), unless it ends in the name
+        // of an upload («2. Scanned Signature»).
         heading(describe(line), line);
       }
       return;
@@ -611,6 +630,7 @@ class LineReader {
     }
     open(names_upload ? info.stem : split.label, names_upload ? info.key : std::string(), false);
     blocks_.back().texts.emplace_back(split.rule_text);
+    if (split.label.empty() && line.ends_with(':')) intro_ = Intro{blocks_.size() - 1, line};
     if (!names_upload) current_.reset();
   }
 
@@ -657,6 +677,13 @@ class LineReader {
   std::optional<size_t> current_;
   bool heading_block_ = false;
   std::string pending_;  // a property label line waiting for its value
+  // A line with limits that ends in ":" and names no upload: the list
+  // below it names the uploads.
+  struct Intro {
+    size_t block;      // its own block, emptied once an item takes the limit
+    std::string text;  // the limit, for each item
+  };
+  std::optional<Intro> intro_;
 };
 
 }  // namespace
@@ -674,7 +701,7 @@ Result<std::vector<Slot>> parse_notice(std::string_view raw) {
       continue;
     }
     std::string line = clean_line(lines[i]);
-    if (!line.empty()) reader.read(line);
+    if (!line.empty()) reader.read(line, line != drop_markup(trim_white_space(lines[i])));
     ++i;
   }
   // Read each block; a later block with the same label that adds only what

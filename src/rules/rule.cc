@@ -110,6 +110,24 @@ struct BareSize {
 bool is_unit(Kind k) { return k == Kind::Pixels || k == Kind::LengthUnit; }
 bool is_side(Kind k) { return k == Kind::Wide || k == Kind::High; }
 
+// For each token, whether its sentence is an aside: an example or a total
+// for all files together.
+std::vector<bool> aside_sentences(const std::vector<Token>& t) {
+  std::vector<bool> out(t.size(), false);
+  size_t start = 0;
+  bool aside = false;
+  for (size_t i = 0; i <= t.size(); ++i) {
+    Kind k = i < t.size() ? t[i].kind : Kind::Stop;
+    if (k == Kind::Stop) {
+      for (size_t j = start; j < i; ++j) out[j] = aside;
+      start = i + 1;
+      aside = false;
+    }
+    aside = aside || k == Kind::Aside;
+  }
+  return out;
+}
+
 // For each token, whether its sentence says what is refused: a Reject word
 // («will be rejected»), or an Accept word after a Not («will not be
 // accepted», «no se aceptan»). Such a sentence names the case to avoid.
@@ -156,7 +174,7 @@ struct SideValue {
 class Reader {
  public:
   explicit Reader(const std::vector<Token>& tokens)
-      : t_(tokens), refusing_(refusing_sentences(tokens)) {}
+      : t_(tokens), refusing_(refusing_sentences(tokens)), aside_(aside_sentences(tokens)) {}
 
   // The token spans of the sizes, ranges, pairs and resolutions read, in
   // text order. Valid after read().
@@ -294,6 +312,7 @@ class Reader {
   }
 
   size_t number(size_t i) {
+    if (aside_[i]) return i + 1;  // an example or a total limits no file
     if (auto next = face_share(i)) return *next;
     if (auto next = resolution(i)) return *next;
     if (auto next = dimensions(i)) return *next;
@@ -664,6 +683,7 @@ class Reader {
   Bound bound_ = Bound::None;
   size_t bound_at_ = 0;
   const std::vector<bool> refusing_;
+  const std::vector<bool> aside_;
   bool in_condition_ = false;
   bool length_ordered_ = false;  // side words said which side of the length is which
   bool photo_named_ = false;
@@ -821,8 +841,14 @@ std::string upload_name(const std::vector<Token>& t, size_t u, std::string_view 
     return i > 0 && i + 1 < t.size() && (t[i].slash || w == "-") && t[i - 1].end == t[i].begin &&
            t[i].end == t[i + 1].begin;
   };
+  // Words before the upload word name it in Latin scripts only: Arabic puts
+  // its describing words after the noun («الصورة الشخصية»).
+  auto latin = [&](size_t i) {
+    size_t at = t[i].begin;
+    return next_char(text, at) < 0x250;
+  };
   size_t from = u;
-  for (size_t words = 0; from > 0 && words < 3;) {
+  for (size_t words = 0; from > 0 && words < 3 && latin(u);) {
     size_t k = from - 1;
     if (k > 0 && glued(k) && naming(k - 1)) {
       from = k - 1;
@@ -866,11 +892,12 @@ std::string upload_name(const std::vector<Token>& t, size_t u, std::string_view 
 }  // namespace
 
 // Whether two names of uploads name the same one: «photograph» is the
-// «passport photograph» named again; «passport-sized photograph» and
+// «passport photograph» named again, «identité» the «photo d'identité»;
+// «passport-sized photograph» and
 // «postcard-sized photograph» are two.
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() > b.size()) std::swap(a, b);
-  return a == b || (b.ends_with(a) && b[b.size() - a.size() - 1] == ' ');
+  return a == b || (b.ends_with(a) && (b[b.size() - a.size() - 1] == ' ' || b[b.size() - a.size() - 1] == '\''));
 }
 
 std::string first_upload_name(std::string_view raw) {

@@ -63,7 +63,7 @@ std::string fold_digits(std::string_view s) {
   return out;
 }
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kReplacements = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kReplacements = {{
     // The double prime of «4″ × 6″» (inches) comes out of NFKC as two primes.
     {"\u2032\u2032", "\""},
     // Typographic apostrophes, so that «shouldn’t» reads as "shouldn't".
@@ -74,6 +74,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kReplace
     {"م.ب", " mb "},
     {"k.b.", " kb "},
     {"up to", "upto"},
+    // «20 MB in all» is a total, as «20 MB in total» is.
+    {" in all", " total"},
     // French "up to": one word, as "upto" is.
     {"jusqu'à", " jusqua "},
     {"jusqu'a", " jusqua "},
@@ -201,7 +203,7 @@ bool is_full_stop(std::string_view s, size_t next, const std::vector<Token>& out
   }
   if (out.empty()) return true;
   Kind before = out.back().kind;
-  return before != Kind::AtMost && before != Kind::AtLeast;
+  return before != Kind::AtMost && before != Kind::AtLeast && before != Kind::Aside;  // "e.g."
 }
 
 // Reads plain ASCII decimal text ("1234" or "1.5"). from_chars leaves the

@@ -112,6 +112,12 @@ const std::vector<WordGroup>& word_table() {
       {kind(Kind::Face),
        {"face", "faces", "head", "visage", "tête", "tete", "cara", "rostro", "cabeza", "وجه",
         "الوجه", "رأس", "الرأس"}},
+      // «For example, a 4 MB photo is too large», «up to 10 files, 20 MB in
+      // all»: sizes said as an example or for all files together.
+      {kind(Kind::Aside),
+       {"example", "examples", "e.g", "eg", "ejemplo", "ejemplos", "exemple", "exemples", "مثال",
+        "المثال", "مثلا", "مثلًا", "total", "combined", "altogether", "totale", "إجمالي", "الإجمالي",
+        "مجموع"}},
       {kind(Kind::Respectively),
        {"respectively", "respectivement", "respectivamente", "التوالي", "الترتيب"}},
       // The lexicon of upload kinds, one row per kind, in the four

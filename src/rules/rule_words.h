@@ -43,6 +43,7 @@ enum class Kind : uint8_t {
   Respectively,  // "respectively": sizes go to the uploads named, in order
   Percent,     // "%": a share, never a size
   Face,        // "face", "head", "visage": a percentage near it is the face's share
+  Aside,       // "example", "total": the sentence's sizes are no limit of one file
 };
 
 // The unit of a size: already KB, megabytes (x 1024) or bytes (/ 1024).
