@@ -110,46 +110,42 @@ struct BareSize {
 bool is_unit(Kind k) { return k == Kind::Pixels || k == Kind::LengthUnit; }
 bool is_side(Kind k) { return k == Kind::Wide || k == Kind::High; }
 
-// For each token, whether its sentence is an aside: an example or a total
-// for all files together.
-std::vector<bool> aside_sentences(const std::vector<Token>& t) {
+// For each token, whether its sentence holds a token that `marks` (called
+// for each token in order, with the index where its sentence starts) says
+// marks the whole sentence.
+template <class Marks>
+std::vector<bool> marked_sentences(const std::vector<Token>& t, Marks marks) {
   std::vector<bool> out(t.size(), false);
   size_t start = 0;
-  bool aside = false;
+  bool marked = false;
   for (size_t i = 0; i <= t.size(); ++i) {
-    Kind k = i < t.size() ? t[i].kind : Kind::Stop;
-    if (k == Kind::Stop) {
-      for (size_t j = start; j < i; ++j) out[j] = aside;
+    if (i == t.size() || t[i].kind == Kind::Stop) {
+      for (size_t j = start; j < i; ++j) out[j] = marked;
       start = i + 1;
-      aside = false;
+      marked = false;
+      continue;
     }
-    aside = aside || k == Kind::Aside;
+    marked = marks(i, start) || marked;
   }
   return out;
 }
 
-// For each token, whether its sentence says what is refused: a Reject word
-// («will be rejected»), or an Accept word after a Not («will not be
-// accepted», «no se aceptan»). Such a sentence names the case to avoid.
+// An aside: an example or a total for all files together.
+std::vector<bool> aside_sentences(const std::vector<Token>& t) {
+  return marked_sentences(t, [&](size_t i, size_t) { return t[i].kind == Kind::Aside; });
+}
+
+// A sentence that says what is refused: a Reject word («will be
+// rejected»), or an Accept word after a Not («will not be accepted», «no se
+// aceptan»). Such a sentence names the case to avoid.
 std::vector<bool> refusing_sentences(const std::vector<Token>& t) {
-  std::vector<bool> out(t.size(), false);
-  size_t start = 0;
-  bool refuses = false;
   size_t last_not = SIZE_MAX;
-  for (size_t i = 0; i <= t.size(); ++i) {
-    Kind k = i < t.size() ? t[i].kind : Kind::Stop;
-    if (k == Kind::Stop) {
-      for (size_t j = start; j < i; ++j) out[j] = refuses;
-      start = i + 1;
-      refuses = false;
-      last_not = SIZE_MAX;
-      continue;
-    }
-    if (k == Kind::Not) last_not = i;
-    if (k == Kind::Reject) refuses = true;
-    if (k == Kind::Accept && last_not != SIZE_MAX && i - last_not <= kNotReach) refuses = true;
-  }
-  return out;
+  return marked_sentences(t, [&](size_t i, size_t start) {
+    if (last_not != SIZE_MAX && last_not < start) last_not = SIZE_MAX;
+    if (t[i].kind == Kind::Not) last_not = i;
+    return t[i].kind == Kind::Reject ||
+           (t[i].kind == Kind::Accept && last_not != SIZE_MAX && i - last_not <= kNotReach);
+  });
 }
 
 // What a quantity gives.
