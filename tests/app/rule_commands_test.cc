@@ -49,7 +49,7 @@ TEST_F(RuleCommands, ParseNoticeAnswersSlotsOrTheFirstError) {
   EXPECT_EQ(slots[1]["rule"]["maxKb"], 20);
   r = call("parse_notice", R"({"text":""})");
   EXPECT_EQ(r.status, CallStatus::Failed);
-  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.error, msg("rule.noticeBlank"));  // a sentence, not an empty text
 }
 
 TEST_F(RuleCommands, ListPresetsAnswersAllEighteen) {
