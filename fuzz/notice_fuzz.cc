@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   Result<std::vector<Slot>> slots = parse_notice(text);
   if (!slots.ok()) {
-    if (!slots.error().empty()) fuzz::check_rule_error(slots.error());
+    fuzz::check_rule_error(slots.error());
     return 0;
   }
   fuzz::require(!slots->empty(), "a notice that answers has a slot");

@@ -1,10 +1,12 @@
 #include "rules/notice.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "records/msg.h"
 #include "rules/rule_tokens.h"
 #include "rules/unicode_text.h"
 
@@ -17,18 +19,6 @@ constexpr size_t kMaxLabelWords = 5;
 // Tried in this order; only the first occurrence of each counts. A label
 // may also stand before a bracket: «PHOTOGRAPH ( .jpg / .jpeg )».
 constexpr std::array<std::string_view, 6> kSeparators = {":", "：", " - ", " – ", " — ", "("};
-
-// Words that name a property of an upload rather than an upload: a line
-// labelled «File Size:» or «Dimensions:» belongs to the upload above it,
-// and «Allowed File Formats» heads a section, not an upload.
-constexpr std::string_view kPropertyWords[] = {
-    "size",       "file",     "type",      "format",      "formats",    "dimension",
-    "dimensions", "resolution", "weight",  "pixels",      "taille",     "poids",
-    "fichier",    "résolution", "tamaño",  "peso",        "formato",    "formatos",
-    "archivo",    "dimensiones", "resolución", "حجم",      "الحجم",      "مقاس",
-    "المقاس",     "أبعاد",    "الأبعاد",   "صيغة",        "الصيغة",     "نوع",
-    "الملف",      "ملف",      "الصيغ",     "صيغ",         "المقاسات",   "sizes",
-    "tamaños",    "tailles",  "extension",   "extensión"};
 
 constexpr std::string_view kBullet = "•";
 
@@ -88,6 +78,28 @@ struct Split {
   std::string_view rule_text;
 };
 
+// Whether the line has a label that only a numeral kept from being one
+// («Class 10 marksheet: PDF»): such a line stays unnamed rather than named
+// by a guess.
+bool numbered_label(std::string_view line) {
+  for (std::string_view sep : kSeparators) {
+    size_t at = line.find(sep);
+    if (at == std::string_view::npos || sep == "(") continue;
+    std::string_view before = trim_white_space(line.substr(0, at));
+    size_t words = 0;
+    bool in_word = false, numeral = false;
+    for (size_t i = 0; i < before.size();) {
+      char32_t c = next_char(before, i);
+      numeral = numeral || is_numeric(c);
+      bool space = is_white_space(c);
+      words += !space && !in_word;
+      in_word = !space;
+    }
+    if (numeral && words <= kMaxLabelWords) return true;
+  }
+  return false;
+}
+
 Split split_label(std::string_view line) {
   for (std::string_view sep : kSeparators) {
     size_t at = line.find(sep);
@@ -137,9 +149,7 @@ namespace {
 // («Photo Max», «Sign KB», «Taille maximale»).
 bool is_property_word(std::string_view word) {
   std::string w = rule::normalise(word);
-  for (std::string_view p : kPropertyWords) {
-    if (trim_white_space(w) == p) return true;
-  }
+  if (rule::has_role(trim_white_space(w), rule::Role::Attribute)) return true;
   for (const rule::Token& t : rule::tokenize(w)) {
     switch (t.kind) {
       case rule::Kind::AtMost:
@@ -159,12 +169,23 @@ bool is_property_word(std::string_view word) {
   return false;
 }
 
-bool is_upload_word(std::string_view word) {
+bool ends_in_name(std::string_view line) {
+  std::string name = rule::first_upload_name(line);
+  return !name.empty() && line.ends_with(name);
+}
+
+bool is_article(std::string_view word) {
+  return rule::has_role(trim_white_space(rule::normalise(word)), rule::Role::Article);
+}
+
+// The upload word within a label's word («image» in «l'image»); empty when
+// it holds none.
+std::string upload_key(std::string_view word) {
   std::string w = rule::normalise(word);
   for (const rule::Token& t : rule::tokenize(w)) {
-    if (t.kind == rule::Kind::Upload) return true;
+    if (t.kind == rule::Kind::Upload) return w.substr(t.begin, t.end - t.begin);
   }
-  return false;
+  return {};
 }
 
 // What a label says: whether it names an upload, whether it names a
@@ -173,6 +194,7 @@ bool is_upload_word(std::string_view word) {
 struct LabelInfo {
   bool upload = false;
   bool property = false;
+  bool named = false;  // a name stands before its property words («siggy Disk size»)
   std::string_view stem;
   std::string key;
 };
@@ -198,17 +220,24 @@ LabelInfo describe(std::string_view label) {
   for (size_t w = 0; w < words.size(); ++w) {
     property[w] = is_property_word(words[w]);
     info.property = info.property || property[w];
-    if (info.key.empty() && is_upload_word(words[w])) {
-      info.upload = true;
-      info.key = lower_case(words[w]);
-    }
+    if (info.key.empty()) info.key = upload_key(words[w]);
+    info.upload = !info.key.empty();
   }
+  // «Max siggy Disk size» names the siggy: bound and property words go from
+  // both ends.
+  size_t from = 0;
   while (keep > 1 && property[keep - 1]) --keep;
-  if (keep > 0 && keep < words.size()) {
+  // «Upload your photograph»: a leading verb or article is no part of the name.
+  while (from + 1 < keep && (property[from] || is_article(words[from]))) ++from;
+  if (keep > 0 && (keep < words.size() || from > 0)) {
+    const char* begin = words[from].data();
     const char* end = words[keep - 1].data() + words[keep - 1].size();
-    info.stem = label.substr(0, static_cast<size_t>(end - label.data()));
+    info.stem = label.substr(static_cast<size_t>(begin - label.data()), static_cast<size_t>(end - begin));
   }
-  if (info.key.empty() && !words.empty() && !property[0]) info.key = lower_case(words[0]);
+  info.named = keep < words.size() && !property[from];
+  if (info.key.empty() && from < keep && !property[from] && (info.named || !info.property)) {
+    info.key = lower_case(words[from]);
+  }
   return info;
 }
 
@@ -244,6 +273,27 @@ struct Block {
 bool overlaps(const Rule& a, const Rule& b) {
   return ((a.min_kb || a.max_kb) && (b.min_kb || b.max_kb)) || (a.width && b.width) ||
          (a.format && b.format) || (a.dpi && b.dpi) || (a.length && b.length);
+}
+
+// Gives `into` what only `from` says: an upload's size in one sentence and
+// its printed size in another («a passport-sized photograph (2"×2")» then
+// «... the passport-sized photograph ... between 10 KB to 200 KB»).
+void add_missing(Rule& into, const Rule& from) {
+  if (!into.min_kb && !into.max_kb) {
+    into.min_kb = from.min_kb;
+    into.max_kb = from.max_kb;
+  }
+  if (!into.width) {
+    into.width = from.width;
+    into.height = from.height;
+  }
+  if (!into.format) into.format = from.format;
+  if (!into.dpi) into.dpi = from.dpi;
+  if (!into.length) into.length = from.length;
+  if (!into.face_share) into.face_share = from.face_share;
+  for (const std::string& n : from.notes) {
+    if (std::find(into.notes.begin(), into.notes.end(), n) == into.notes.end()) into.notes.push_back(n);
+  }
 }
 
 // The block's lines read as one text, each line a sentence of its own.
@@ -392,11 +442,16 @@ Block row_block(const std::vector<std::string>& header, const std::vector<std::s
   size_t first = cells.size() > 2 && !names_something(cells[0]) ? 1 : 0;
   std::string_view label = trim_white_space(cells[first]);
   while (!label.empty() && (label.back() == ':' || label.back() == '.')) label.remove_suffix(1);
-  b.label = std::string(trim_white_space(label));
+  // «Photo dimensions» is a property of the photo: the rows of one upload
+  // then come together under its name.
+  LabelInfo info = describe(trim_white_space(label));
+  b.label = std::string(info.upload ? info.stem : trim_white_space(label));
+  // The property words the name lost still bound the cells («Photo minimum»).
+  std::string lost = b.label.size() < label.size() ? std::string(label) + " " : std::string();
   for (size_t c = first + 1; c < cells.size(); ++c) {
     if (cells[c].empty()) continue;
     const std::string& head = c < header.size() ? header[c] : std::string();
-    std::string text = head.empty() ? cells[c] : head + " : " + cells[c];
+    std::string text = lost + (head.empty() ? cells[c] : head + " : " + cells[c]);
     std::string unit = header_unit(head, cells[c]);
     if (!unit.empty()) text += " " + unit;
     b.texts.push_back(std::move(text));
@@ -511,7 +566,8 @@ class LineReader {
 
   void end_section() { current_.reset(); }
 
-  void read(const std::string& text) {
+  // `list_item`: the line was a bullet or numbered item before cleaning.
+  void read(const std::string& text, bool list_item) {
     // A label line of its own names a property for the line below it
     // («Photo Width» then «200 px»): that line is read after it.
     std::string line = text;
@@ -521,6 +577,16 @@ class LineReader {
     LabelInfo info = describe(split.label);
     // A property label may hold the bound or the side («Photo Max», «Photo Width»).
     Result<Rule> rule = rule::parse(info.property ? std::string_view(line) : split.rule_text);
+    // «Upload scanned copies (JPG, max 200 KB each) of:» then one upload a
+    // line: each item is an upload with the limit that introduced the list.
+    if (intro_ && !rule.ok() && is_label(line)) {
+      blocks_[intro_->block].texts.clear();
+      open(line, lower_case(line), false);
+      blocks_.back().texts.push_back(intro_->text);
+      current_.reset();
+      return;
+    }
+    if (rule.ok()) intro_.reset();
     std::vector<rule::NamedRule> uploads;
     if (rule.ok()) uploads = rule::split_uploads(split.label, split.rule_text);
     if (!uploads.empty()) {
@@ -537,7 +603,10 @@ class LineReader {
         // with the upload's other lines.
         if (trim_white_space(split.rule_text).empty()) heading(info, split.label);
         else if (joins(false, info)) blocks_[*current_].texts.push_back(line);
-      } else if (is_heading(line)) {
+      } else if (is_heading(line) && !(list_item && current_ && heading_block_ && !ends_in_name(line))) {
+        // An item under a heading is an instruction for that upload («1.
+        // Recent photo on a white background»), unless it ends in the name
+        // of an upload («2. Scanned Signature»).
         heading(describe(line), line);
       }
       return;
@@ -547,9 +616,21 @@ class LineReader {
       blocks_[*current_].texts.push_back(line);
       return;
     }
-    bool names_upload = !split.label.empty() && !(info.property && !info.upload);
+    // «Max siggy Disk size» names the siggy; «File Size» names nothing.
+    bool names_upload = !split.label.empty() && (info.upload || info.named || !info.property);
+    // A sentence names its upload by its subject («The category certificate
+    // should be a PDF of at most 300 KB»); a line that names none keeps no
+    // label.
+    std::string subject;
+    if (split.label.empty() && !numbered_label(line)) subject = rule::first_upload_name(line);
+    if (!subject.empty()) {
+      open(subject, lower_case(subject), false);
+      blocks_.back().texts.emplace_back(split.rule_text);
+      return;
+    }
     open(names_upload ? info.stem : split.label, names_upload ? info.key : std::string(), false);
     blocks_.back().texts.emplace_back(split.rule_text);
+    if (split.label.empty() && line.ends_with(':')) intro_ = Intro{blocks_.size() - 1, line};
     if (!names_upload) current_.reset();
   }
 
@@ -596,6 +677,13 @@ class LineReader {
   std::optional<size_t> current_;
   bool heading_block_ = false;
   std::string pending_;  // a property label line waiting for its value
+  // A line with limits that ends in ":" and names no upload: the list
+  // below it names the uploads.
+  struct Intro {
+    size_t block;      // its own block, emptied once an item takes the limit
+    std::string text;  // the limit, for each item
+  };
+  std::optional<Intro> intro_;
 };
 
 }  // namespace
@@ -613,7 +701,7 @@ Result<std::vector<Slot>> parse_notice(std::string_view raw) {
       continue;
     }
     std::string line = clean_line(lines[i]);
-    if (!line.empty()) reader.read(line);
+    if (!line.empty()) reader.read(line, line != drop_markup(trim_white_space(lines[i])));
     ++i;
   }
   // Read each block; a later block with the same label that adds only what
@@ -634,15 +722,19 @@ Result<std::vector<Slot>> parse_notice(std::string_view raw) {
       continue;  // a heading that no limits followed
     }
     std::string key = lower_case(b.label);
-    auto first = b.label.empty() || b.texts.empty() ? first_of.end() : first_of.find(key);
+    auto first = b.label.empty() ? first_of.end() : first_of.find(key);
     if (first != first_of.end()) {
       Block& earlier = done[first->second];
       if (!overlaps(earlier.rule, b.rule)) {
+        if (earlier.texts.empty() || b.texts.empty()) {
+          add_missing(earlier.rule, b.rule);  // read from one sentence of several uploads
+          continue;
+        }
         earlier.texts.insert(earlier.texts.end(), b.texts.begin(), b.texts.end());
         if (Result<Rule> merged = read_block(earlier); merged.ok()) earlier.rule = std::move(merged).value();
         continue;
       }
-    } else if (!b.label.empty() && !b.texts.empty()) {
+    } else if (!b.label.empty()) {
       first_of.emplace(std::move(key), done.size());
     }
     done.push_back(std::move(b));
@@ -658,7 +750,7 @@ Result<std::vector<Slot>> parse_notice(std::string_view raw) {
     slots.push_back(Slot{std::move(b.label), std::move(b.rule), std::move(name)});
   }
   if (!slots.empty()) return slots;
-  return fail(first_error.value_or(std::string()));
+  return fail(first_error.value_or(msg("rule.noticeBlank")));
 }
 
 }  // namespace tarvo

@@ -28,8 +28,8 @@ Json to_json(const Slot& s);
 
 // One slot per upload that carries a usable rule, in text order; never
 // empty. Time linear in the text's length.
-// Fails with the first line's rule error, or with an empty text when no line
-// held anything but white space and bullets. Invalid UTF-8 counts as U+FFFD.
+// Fails with the first line's rule error, or with rule.noticeBlank when no
+// line held anything but white space and bullets. Invalid UTF-8 counts as U+FFFD.
 Result<std::vector<Slot>> parse_notice(std::string_view text);
 
 // The output name for a label: lower-cased letters and digits with one "-"

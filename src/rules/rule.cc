@@ -5,8 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/pixel_limit.h"
 #include "records/msg.h"
 #include "rules/rule_tokens.h"
+#include "rules/unicode_text.h"
 
 namespace tarvo {
 
@@ -47,6 +49,7 @@ Json to_json(const Rule& r) {
   for (const std::string& n : r.notes) j["notes"].push_back(n);
   j["dpi"] = opt_json(r.dpi);
   j["length"] = r.length ? to_json(*r.length) : Json(nullptr);
+  j["faceShare"] = r.face_share ? Json(*r.face_share) : Json(nullptr);
   return j;
 }
 
@@ -95,6 +98,9 @@ constexpr size_t kBoundReach = 8;
 constexpr size_t kNotReach = 3;
 // How far a side word ("width") may stand from the number it names.
 constexpr size_t kSideReach = 2;
+// How far a Face word may stand from the share it gives, within its
+// sentence («80% face coverage», «display 80% of your face»).
+constexpr size_t kFaceReach = 6;
 
 struct BareSize {
   double value;
@@ -104,32 +110,46 @@ struct BareSize {
 bool is_unit(Kind k) { return k == Kind::Pixels || k == Kind::LengthUnit; }
 bool is_side(Kind k) { return k == Kind::Wide || k == Kind::High; }
 
-// For each token, whether its sentence says what is refused: a Reject word
-// («will be rejected»), or an Accept word after a Not («will not be
-// accepted», «no se aceptan»). Such a sentence names the case to avoid.
-std::vector<bool> refusing_sentences(const std::vector<Token>& t) {
+// For each token, whether its sentence holds a token that `marks` (called
+// for each token in order, with the index where its sentence starts) says
+// marks the whole sentence.
+template <class Marks>
+std::vector<bool> marked_sentences(const std::vector<Token>& t, Marks marks) {
   std::vector<bool> out(t.size(), false);
   size_t start = 0;
-  bool refuses = false;
-  size_t last_not = SIZE_MAX;
+  bool marked = false;
   for (size_t i = 0; i <= t.size(); ++i) {
-    Kind k = i < t.size() ? t[i].kind : Kind::Stop;
-    if (k == Kind::Stop) {
-      for (size_t j = start; j < i; ++j) out[j] = refuses;
+    if (i == t.size() || t[i].kind == Kind::Stop) {
+      for (size_t j = start; j < i; ++j) out[j] = marked;
       start = i + 1;
-      refuses = false;
-      last_not = SIZE_MAX;
+      marked = false;
       continue;
     }
-    if (k == Kind::Not) last_not = i;
-    if (k == Kind::Reject) refuses = true;
-    if (k == Kind::Accept && last_not != SIZE_MAX && i - last_not <= kNotReach) refuses = true;
+    marked = marks(i, start) || marked;
   }
   return out;
 }
 
+// An aside: an example or a total for all files together.
+std::vector<bool> aside_sentences(const std::vector<Token>& t) {
+  return marked_sentences(t, [&](size_t i, size_t) { return t[i].kind == Kind::Aside; });
+}
+
+// A sentence that says what is refused: a Reject word («will be
+// rejected»), or an Accept word after a Not («will not be accepted», «no se
+// aceptan»). Such a sentence names the case to avoid.
+std::vector<bool> refusing_sentences(const std::vector<Token>& t) {
+  size_t last_not = SIZE_MAX;
+  return marked_sentences(t, [&](size_t i, size_t start) {
+    if (last_not != SIZE_MAX && last_not < start) last_not = SIZE_MAX;
+    if (t[i].kind == Kind::Not) last_not = i;
+    return t[i].kind == Kind::Reject ||
+           (t[i].kind == Kind::Accept && last_not != SIZE_MAX && i - last_not <= kNotReach);
+  });
+}
+
 // What a quantity gives.
-enum class Quantity : uint8_t { Size, Pair, Dpi, Format, Side };
+enum class Quantity : uint8_t { Size, Pair, Dpi, Format, Side, Face };
 
 // Tokens [from, to) that state one quantity.
 struct Span {
@@ -150,7 +170,7 @@ struct SideValue {
 class Reader {
  public:
   explicit Reader(const std::vector<Token>& tokens)
-      : t_(tokens), refusing_(refusing_sentences(tokens)) {}
+      : t_(tokens), refusing_(refusing_sentences(tokens)), aside_(aside_sentences(tokens)) {}
 
   // The token spans of the sizes, ranges, pairs and resolutions read, in
   // text order. Valid after read().
@@ -232,6 +252,7 @@ class Reader {
   // Reads token i; answers the index of the next token to read.
   size_t step(size_t i) {
     const Token& tok = t_[i];
+    if (!tok.bracketed) restating_ = false;
     switch (tok.kind) {
       case Kind::AtMost:
       case Kind::Exceed:  // "should not exceed" and "exceeds" both cap the size
@@ -257,7 +278,7 @@ class Reader {
         break;
       case Kind::Dpi:
         if (kind(i + 1) == Kind::Number) {
-          rule_.dpi = whole(t_[i + 1].number);
+          if (!restating_) rule_.dpi = whole(t_[i + 1].number);
           take_bound();
           return mark(i, i + 2, Quantity::Dpi);
         }
@@ -287,6 +308,8 @@ class Reader {
   }
 
   size_t number(size_t i) {
+    if (aside_[i]) return i + 1;  // an example or a total limits no file
+    if (auto next = face_share(i)) return *next;
     if (auto next = resolution(i)) return *next;
     if (auto next = dimensions(i)) return *next;
     if (auto next = side_after(i)) return *next;
@@ -295,10 +318,55 @@ class Reader {
     return i + 1;  // a bare number says nothing
   }
 
+  // Where a percentage starting at i ends: «80%», «70-80 %», «70% to 80%»;
+  // 0 when none does. `share` becomes the percentage, a range's midpoint.
+  size_t percentage(size_t i, double& share) const {
+    if (kind(i + 1) == Kind::To && kind(i + 2) == Kind::Number && kind(i + 3) == Kind::Percent) {
+      share = (t_[i].number + t_[i + 2].number) / 2;
+      return i + 4;
+    }
+    if (kind(i + 1) != Kind::Percent) return 0;
+    share = t_[i].number;
+    if (kind(i + 2) == Kind::To && kind(i + 3) == Kind::Number && kind(i + 4) == Kind::Percent) {
+      share = (share + t_[i + 3].number) / 2;
+      return i + 5;
+    }
+    return i + 2;
+  }
+
+  bool face_near(size_t from, size_t to) const {
+    for (size_t k = from; k > 0 && from - k < kFaceReach;) {
+      --k;
+      if (t_[k].kind == Kind::Stop) break;
+      if (t_[k].kind == Kind::Face) return true;
+    }
+    for (size_t k = to; k < t_.size() && k - to < kFaceReach; ++k) {
+      if (t_[k].kind == Kind::Stop) break;
+      if (t_[k].kind == Kind::Face) return true;
+    }
+    return false;
+  }
+
+  // "80% face coverage", "face 3/4 of the space", "head height 70–80%": how
+  // much of the picture the face fills, an attribute and never a size.
+  std::optional<size_t> face_share(size_t i) {
+    double percent = 0;
+    size_t end = percentage(i, percent);
+    if (end == 0 && kind(i + 1) == Kind::Other && t_[i + 1].slash && kind(i + 2) == Kind::Number &&
+        t_[i + 2].number > t_[i].number) {
+      percent = t_[i].number / t_[i + 2].number * 100;
+      end = i + 3;
+    }
+    if (end == 0 || !face_near(i, end)) return std::nullopt;
+    double share = percent / 100;
+    if (share > 0 && share <= 1) rule_.face_share = share;
+    return mark(i, end, Quantity::Face);
+  }
+
   // "300 dpi".
   std::optional<size_t> resolution(size_t i) {
     if (kind(i + 1) != Kind::Dpi) return std::nullopt;
-    rule_.dpi = whole(t_[i].number);
+    if (!restating_) rule_.dpi = whole(t_[i].number);
     take_bound();
     return mark(i, i + 2, Quantity::Dpi);
   }
@@ -336,6 +404,9 @@ class Reader {
     if (first_side == Kind::High || second_side == Kind::Wide) std::swap(v, w);
     bool ordered = first_side != Kind::Other || second_side != Kind::Other;
     std::optional<Bound> closing = closing_bound(k);
+    // «3.5×4.5 cm (portrait, ~413×531 px at 300 dpi)»: pixels in brackets
+    // after a printed size restate it, and so does the DPI beside them.
+    if (t_[i].bracketed && !unit && rule_.length) restating_ = true;
     if (!restates(i, Quantity::Pair)) {
       record_pair(v, w, unit, closing);
       if (unit && rule_.length) length_ordered_ = ordered;
@@ -386,7 +457,13 @@ class Reader {
       if (kind(j) != Kind::Other && kind(j) != Kind::Filler) return i + 1;
       ++j;
     }
-    if (kind(j) != Kind::Number || dimensions_ahead(j)) return i + 1;
+    double percent = 0;
+    // «head height 70–80%» gives a share of the face, not a side.
+    // «la hauteur, 50 Ko max»: a number with a size unit is a size.
+    if (kind(j) != Kind::Number || dimensions_ahead(j) || percentage(j, percent) != 0 ||
+        kind(j + 1) == Kind::SizeUnit) {
+      return i + 1;
+    }
     return side_value(t_[i].kind, j, j + 1);
   }
 
@@ -454,8 +531,8 @@ class Reader {
     if (!w_own && (kind(k) == Kind::By || kind(k) == Kind::Dpi || is_unit(kind(k)))) {
       return std::nullopt;
     }
-    uint32_t low = min_kb(t_[i].number, u.value_or(*w_unit));
-    uint32_t high = max_kb(t_[w_at].number, *w_unit);
+    uint32_t low = kb_floor(t_[i].number, u.value_or(*w_unit));
+    uint32_t high = kb_ceiling(t_[w_at].number, *w_unit);
     // «50 KB and 20 KB respectively» names two sizes; only «between» makes
     // a falling pair one range (which then fails as a floor above a ceiling).
     bool after_between = between_at_ != SIZE_MAX && between_at_ + 1 == i;
@@ -476,19 +553,30 @@ class Reader {
     std::optional<Bound> closing = bound_ == Bound::None ? closing_bound(after) : std::nullopt;
     size_t past = closing ? after + (kind(after) == Kind::Or ? 2 : 1) : after;
     if (closing == Bound::AtMost) {
-      rule_.max_kb = max_kb(v, u);
+      rule_.max_kb = kb_ceiling(v, u);
       return mark(i, past, Quantity::Size);
     }
     if (closing == Bound::AtLeast) {
-      rule_.min_kb = min_kb(v, u);
+      rule_.min_kb = kb_floor(v, u);
       return mark(i, past, Quantity::Size);
     }
     switch (take_bound()) {
-      case Bound::AtMost: rule_.max_kb = max_kb(v, u); break;
-      case Bound::AtLeast: rule_.min_kb = min_kb(v, u); break;
+      case Bound::AtMost: rule_.max_kb = kb_ceiling(v, u); break;
+      case Bound::AtLeast: rule_.min_kb = kb_floor(v, u); break;
       case Bound::None: bare_.push_back({v, u}); break;
     }
     return mark(i, after, Quantity::Size);
+  }
+
+  // A size as a lower or upper bound in KB. One beyond 4294967295 KB (4 TB)
+  // is no form's limit but a typo, and fails the rule instead of clamping.
+  uint32_t kb_floor(double v, Size u) {
+    too_large_ = too_large_ || !(std::ceil(in_kb(v, u)) <= kU32Max);
+    return min_kb(v, u);
+  }
+  uint32_t kb_ceiling(double v, Size u) {
+    too_large_ = too_large_ || !(std::floor(in_kb(v, u)) <= kU32Max);
+    return max_kb(v, u);
   }
 
   void add_format(OutFormat f) {
@@ -500,18 +588,21 @@ class Reader {
 
   Result<Rule> close() {
     if (!rule_.min_kb && !rule_.max_kb && bare_.size() == 1) {
-      rule_.max_kb = max_kb(bare_[0].value, bare_[0].unit);
+      rule_.max_kb = kb_ceiling(bare_[0].value, bare_[0].unit);
     } else if (!rule_.max_kb && bare_.size() >= 2) {
       rule_.notes.push_back(msg("rule.manySizes"));
     }
+    if (too_large_) return fail(msg("rule.sizeTooLarge"));
     if (rule_.max_kb == 0u) rule_.max_kb.reset();
     if (rule_.min_kb && rule_.max_kb && *rule_.min_kb > *rule_.max_kb) {
       return fail(msg("rule.floorAboveCeiling", {{"min", *rule_.min_kb}, {"max", *rule_.max_kb}}));
     }
     close_format();
     close_length();
+    std::optional<std::string> over_limit = close_pixel_limit();
     if (!rule_.min_kb && !rule_.max_kb && !rule_.width && !rule_.format && !rule_.length &&
         !rule_.dpi) {
+      if (over_limit) return fail(*over_limit);
       return fail(msg(bare_.size() >= 2 ? "rule.manySizes" : "rule.nothing"));
     }
     return std::move(rule_);
@@ -526,6 +617,23 @@ class Reader {
       }
     }
     if (!formats_.empty()) rule_.format = formats_.front();
+  }
+
+  // A pixel target no decoder would make («60000 x 60000 pixels», «2000 mm
+  // x 2000 mm at 1200 dpi») is dropped with a note that names the limit;
+  // answers that note.
+  std::optional<std::string> close_pixel_limit() {
+    if (!rule_.width || uint64_t{*rule_.width} * *rule_.height <= kMaxPixels) return std::nullopt;
+    std::string note = msg("rule.pixelsOverLimit",
+                           {{"pw", *rule_.width}, {"ph", *rule_.height}, {"limit", kMaxPixels / 1000000}});
+    std::erase_if(rule_.notes, [](const std::string& n) {
+      std::optional<ParsedMsg> m = parse_msg(n);
+      return m && m->key == "rule.lengthConverted";
+    });
+    rule_.width.reset();
+    rule_.height.reset();
+    rule_.notes.push_back(note);
+    return note;
   }
 
   void close_length() {
@@ -566,9 +674,12 @@ class Reader {
   std::vector<BareSize> bare_;
   bool length_seen_ = false;
   bool restated_ = false;
+  bool too_large_ = false;
+  bool restating_ = false;  // inside brackets that restate a printed size in pixels
   Bound bound_ = Bound::None;
   size_t bound_at_ = 0;
   const std::vector<bool> refusing_;
+  const std::vector<bool> aside_;
   bool in_condition_ = false;
   bool length_ordered_ = false;  // side words said which side of the length is which
   bool photo_named_ = false;
@@ -594,28 +705,47 @@ constexpr size_t kNoMention = SIZE_MAX;
 struct Mentions {
   std::vector<size_t> last_before;  // per token: the nearest Upload before it
   std::vector<size_t> group;        // per token: the first Upload of its group
+  std::vector<size_t> group_size;   // per first Upload: how many its group holds
 };
 
 // "photo and signature", "photo, signature", "photo or signature".
 bool joins_uploads(Kind k) { return k == Kind::To || k == Kind::Other || k == Kind::Or; }
 
+// How many tokens may stand between two uploads named together («the
+// photograph and the postcard-sized photograph»).
+constexpr size_t kGroupGap = 5;
+
 Mentions find_mentions(const std::vector<Token>& t) {
-  auto kind = [&](size_t i) { return i < t.size() ? t[i].kind : Kind::Other; };
-  Mentions m{std::vector<size_t>(t.size() + 1, kNoMention), std::vector<size_t>(t.size(), kNoMention)};
+  Mentions m{std::vector<size_t>(t.size() + 1, kNoMention), std::vector<size_t>(t.size(), kNoMention),
+             std::vector<size_t>(t.size(), 0)};
+  size_t prev = kNoMention;
+  size_t between = 0;
+  bool clean = true;           // only words and joiners since the last upload
+  bool spaced_joiner = false;  // an "and" or "or" (not the "-" of «passport-size»)
   for (size_t i = 0; i < t.size(); ++i) {
     m.last_before[i + 1] = t[i].kind == Kind::Upload ? i : m.last_before[i];
-    if (t[i].kind != Kind::Upload) continue;
-    bool after_other = i >= 2 && joins_uploads(kind(i - 1)) && kind(i - 2) == Kind::Upload;
-    m.group[i] = after_other ? m.group[i - 2] : i;
+    if (t[i].kind != Kind::Upload) {
+      ++between;
+      Kind k = t[i].kind;
+      clean = clean && (joins_uploads(k) || k == Kind::Filler);
+      bool spaced = i > 0 && t[i].begin > t[i - 1].end;
+      spaced_joiner = spaced_joiner || ((k == Kind::To || k == Kind::Or) && spaced);
+      continue;
+    }
+    // «photo, signature», «photo/signature», «photo and the signature».
+    bool joined = prev != kNoMention && clean && between >= 1 && between <= kGroupGap &&
+                  (between == 1 || spaced_joiner);
+    m.group[i] = joined ? m.group[prev] : i;
+    ++m.group_size[m.group[i]];
+    prev = i;
+    between = 0;
+    clean = true;
+    spaced_joiner = false;
   }
   return m;
 }
 
-bool together(const Mentions& m, const std::vector<Token>& t, size_t u) {
-  size_t next = u + 2;
-  bool before_other = next < t.size() && t[next].kind == Kind::Upload && m.group[next] == m.group[u];
-  return m.group[u] != u || before_other;
-}
+bool together(const Mentions& m, const std::vector<Token>&, size_t u) { return m.group_size[m.group[u]] >= 2; }
 
 // Whom the quantity at `q` is for: an upload named right after it in
 // brackets or after "for" («50 kb (photograph)», «20 KB for the
@@ -673,40 +803,82 @@ void assign_respectively(const std::vector<Token>& t, const Mentions& m, const s
   }
 }
 
-// Words that end the name of an upload in a sentence («your signature
-// should be», «a photo of 350×450 px»).
-constexpr std::string_view kNameEnds[] = {"should", "must", "is", "are", "be", "shall", "will",
-                                          "can", "may", "has", "have", "need", "needs", "ensure",
-                                          "with", "in", "at", "for", "of", "and", "to"};
-
 // The name of the upload at token `u` as the text gives it: the upload
-// word, with the acronyms written before it («PwBD certificate») and the
-// alternatives after it («certificate or a UDID (Swavlamban) card»), up to
-// a comma or a word that ends a name. `cased` is the text before
+// word with the words before it that name it («category certificate»,
+// «passport-size photograph», «PwD/PwBD certificate», «Class X or
+// Equivalent Certificate»), the upload words and glued alternatives after
+// it («thumb impression», «Certificate/Marks-sheet», «photo d'identité»,
+// «الصورة الشخصية»), and the alternatives after an "or" («certificate or a
+// UDID (Swavlamban) card»). Articles, verbs and describing words («Upload
+// your recent scanned photograph») stay outside. `cased` is the text before
 // lower-casing when it lines up byte for byte with `text`, else empty.
 std::string upload_name(const std::vector<Token>& t, size_t u, std::string_view text, std::string_view cased) {
   std::string_view shown = cased.empty() ? text : cased;
   auto word = [&](size_t i) { return text.substr(t[i].begin, t[i].end - t[i].begin); };
-  auto acronym = [&](size_t i) {
-    if (cased.empty() || t[i].kind != Kind::Other || t[i].bracketed != t[u].bracketed) return false;
-    size_t upper = 0;
-    for (size_t c = t[i].begin; c < t[i].end; ++c) upper += cased[c] >= 'A' && cased[c] <= 'Z';
-    return upper >= 2;
+  auto letter_word = [&](size_t i) {
+    size_t at = t[i].begin;
+    char32_t c = next_char(text, at);
+    return c == '\'' || (c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : is_alphabetic(c));
+  };
+  auto capital = [&](size_t i) { return !cased.empty() && cased[t[i].begin] >= 'A' && cased[t[i].begin] <= 'Z'; };
+  auto outside = [&](size_t i) {
+    return has_role(word(i), Role::NameEnd) || has_role(word(i), Role::Article);
+  };
+  // A word that can name an upload: not a limit, a unit or a small word.
+  // A capital X is a Roman ten there («Class X»), not "by".
+  auto naming = [&](size_t i) {
+    Kind k = t[i].kind;
+    bool word_kind = k == Kind::Other || k == Kind::Upload || (k == Kind::By && capital(i));
+    return word_kind && letter_word(i) && !outside(i) && t[i].bracketed == t[u].bracketed;
+  };
+  // "-" or "/" with no space on either side joins two words into one name.
+  auto glued = [&](size_t i) {
+    std::string_view w = word(i);
+    return i > 0 && i + 1 < t.size() && (t[i].slash || w == "-") && t[i - 1].end == t[i].begin &&
+           t[i].end == t[i + 1].begin;
+  };
+  // Words before the upload word name it in Latin scripts only: Arabic puts
+  // its describing words after the noun («الصورة الشخصية»).
+  auto latin = [&](size_t i) {
+    size_t at = t[i].begin;
+    return next_char(text, at) < 0x250;
   };
   size_t from = u;
-  while (from > 0 && u - from < 3 && acronym(from - 1)) --from;
-  size_t to = u;
-  if (u + 1 < t.size() && t[u + 1].kind == Kind::Or) {
-    size_t k = u + 2;
-    size_t last = u;
-    for (; k < t.size() && k - u <= 8; ++k) {
-      std::string_view w = word(k);
-      bool ends = t[k].kind == Kind::Stop || t[k].kind == Kind::Number || w == "," || w == ";";
-      for (std::string_view e : kNameEnds) ends = ends || w == e;
-      if (ends) break;
-      if (t[k].kind != Kind::To && t[k].kind != Kind::Or) last = k;
+  for (size_t words = 0; from > 0 && words < 3 && latin(u);) {
+    size_t k = from - 1;
+    if (k > 0 && glued(k) && naming(k - 1)) {
+      from = k - 1;
+    } else if (naming(k)) {
+      from = k;
+      ++words;
+    } else if (k > 0 && t[k].kind == Kind::Or && capital(k - 1) && capital(from) && naming(k - 1)) {
+      from = k - 1;  // «Class X or Equivalent Certificate»
+      ++words;
+    } else {
+      break;
     }
-    if (k < t.size() && k - u <= 8 && last > u + 1) to = last;
+  }
+  size_t to = u;
+  while (to + 1 < t.size()) {
+    size_t k = to + 1;
+    bool arabic_adjective = word(k).starts_with("ال") && naming(k) && !has_role(word(k), Role::Attribute);
+    if (t[k].kind == Kind::Upload && t[k].bracketed == t[u].bracketed) to = k;
+    else if (glued(k) && naming(k + 1)) to = k + 1;
+    else if (t[k].kind == Kind::Filler && k + 1 < t.size() && t[k + 1].kind == Kind::Upload) to = k + 1;
+    else if (arabic_adjective && word(u).starts_with("ال")) to = k;
+    else break;
+  }
+  if (to + 1 < t.size() && t[to + 1].kind == Kind::Or) {
+    size_t k = to + 2;
+    size_t last = to;
+    for (; k < t.size() && k - to <= 8; ++k) {
+      std::string_view w = word(k);
+      bool ends = t[k].kind == Kind::Stop || t[k].kind == Kind::Number || w == "," || w == ";" ||
+                  has_role(w, Role::NameEnd);
+      if (ends) break;
+      if (t[k].kind != Kind::To && t[k].kind != Kind::Or && !has_role(w, Role::Article)) last = k;
+    }
+    if (k < t.size() && k - to <= 8 && last > to + 1) to = last;
   }
   size_t end = t[to].end;
   // Keep a bracket the name holds closed («UDID (Swavlamban) card»).
@@ -714,6 +886,25 @@ std::string upload_name(const std::vector<Token>& t, size_t u, std::string_view 
 }
 
 }  // namespace
+
+// Whether two names of uploads name the same one: «photograph» is the
+// «passport photograph» named again, «identité» the «photo d'identité»;
+// «passport-sized photograph» and
+// «postcard-sized photograph» are two.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  return a == b || (b.ends_with(a) && (b[b.size() - a.size() - 1] == ' ' || b[b.size() - a.size() - 1] == '\''));
+}
+
+std::string first_upload_name(std::string_view raw) {
+  std::string cased;
+  std::string text = normalise(lossy_utf8(raw), &cased);
+  std::vector<Token> tokens = tokenize(text);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind == Kind::Upload && !tokens[i].bracketed) return upload_name(tokens, i, text, cased);
+  }
+  return {};
+}
 
 std::vector<NamedRule> split_uploads(std::string_view label, std::string_view raw) {
   std::string source = lossy_utf8(raw);
@@ -742,13 +933,42 @@ std::vector<NamedRule> split_uploads(std::string_view label, std::string_view ra
     size_t at = owners[q];
     if (at == kNoMention) continue;
     bool is_label = at == label_at;
-    std::string key = is_label ? std::string("\x01") : std::string(text.substr(tokens[at].begin, tokens[at].end - tokens[at].begin));
-    owner_keys[q] = key;
+    // Keyed by the name, so that «passport-sized photograph» and
+    // «postcard-sized photograph» are two uploads.
+    std::string name = is_label ? std::string(label) : upload_name(tokens, at, text, cased);
+    std::string key = is_label ? std::string("\x01") : lower_case(name);
     bool known = false;
-    for (const std::string& k : keys) known = known || k == key;
+    for (const std::string& k : keys) {
+      if (known || !same_name(k, key)) continue;
+      known = true;
+      key = k;
+    }
+    owner_keys[q] = key;
     if (known) continue;
     keys.push_back(key);
-    names.push_back(is_label ? std::string(label) : upload_name(tokens, at, text, cased));
+    names.push_back(name);
+  }
+  // «The photograph and the signature must each be 10 to 100 KB»: a limit
+  // shared by uploads named together is a limit of each of them.
+  std::vector<size_t> shared_groups;
+  for (size_t q = 0; q < quantities.size(); ++q) {
+    size_t last = mentions.last_before[quantities[q].from];
+    if (owners[q] != kNoMention || last == kNoMention || !together(mentions, tokens, last)) continue;
+    size_t group = mentions.group[last];
+    bool seen = false;
+    for (size_t g : shared_groups) seen = seen || g == group;
+    if (seen) continue;
+    shared_groups.push_back(group);
+    for (size_t u = group; u <= last; ++u) {
+      if (tokens[u].kind != Kind::Upload || mentions.group[u] != group) continue;
+      std::string name = upload_name(tokens, u, text, cased);
+      std::string key = lower_case(name);
+      bool known = false;
+      for (const std::string& k : keys) known = known || same_name(k, key);
+      if (known) continue;
+      keys.push_back(key);
+      names.push_back(name);
+    }
   }
   std::vector<NamedRule> out;
   if (keys.size() < 2) return out;

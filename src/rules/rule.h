@@ -44,19 +44,29 @@ struct Rule {
   std::vector<std::string> notes;  // message descriptors, in the order made
   std::optional<uint32_t> dpi;
   std::optional<Length> length;
+  // How much of the photograph's height the face should fill, 0 to 1
+  // ("80% face coverage" is 0.8, "face 3/4 of the space" 0.75); a range
+  // ("head height 70–80%") gives its midpoint. Read as an attribute of a
+  // photograph, never as a limit: alone it makes no rule.
+  std::optional<double> face_share;
   bool operator==(const Rule&) const = default;
 };
 
 // {width, height, unit}.
 Json to_json(const Length& l);
-// {minKb, maxKb, width, height, format, notes, dpi, length}, absent as null.
+// {minKb, maxKb, width, height, format, notes, dpi, length, faceShare},
+// absent as null.
 Json to_json(const Rule& r);
 
 namespace rule {
 
 // Reads any text (empty, odd or not valid UTF-8: invalid bytes count as
 // U+FFFD) in time linear in its length. Fails only with the descriptor
-// rule.nothing, rule.manySizes or rule.floorAboveCeiling {min, max}.
+// rule.nothing, rule.manySizes, rule.floorAboveCeiling {min, max},
+// rule.sizeTooLarge {kb} (a size beyond 4294967295 KB, a typo) or
+// rule.pixelsOverLimit {pw, ph, limit} (a pixel target no picture can have,
+// when nothing else was read). A pixel target over the limit alongside other
+// limits is dropped with the note rule.pixelsOverLimit.
 Result<Rule> parse(std::string_view text);
 
 // One upload that a text names, with the limits given for it.
@@ -72,6 +82,12 @@ struct NamedRule {
 // others' limits; otherwise empty. A non-empty `label` names an upload ahead
 // of the text. Linear in the text's length per upload.
 std::vector<NamedRule> split_uploads(std::string_view label, std::string_view text);
+
+// The name of the first upload that `text` names, as a careful reader takes
+// it from a sentence: «Upload your recent photograph in JPG» gives
+// «photograph», «The category certificate should be» «category
+// certificate». Empty when the text names no upload.
+std::string first_upload_name(std::string_view text);
 
 // The shortest decimal text that reads back as `v`, never in exponent form
 // and without a trailing ".0": "3.5", "35", "0.0000001".

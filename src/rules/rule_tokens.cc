@@ -63,7 +63,9 @@ std::string fold_digits(std::string_view s) {
   return out;
 }
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kReplacements = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kReplacements = {{
+    // The double prime of «4″ × 6″» (inches) comes out of NFKC as two primes.
+    {"\u2032\u2032", "\""},
     // Typographic apostrophes, so that «shouldn’t» reads as "shouldn't".
     {"\u2019", "'"},
     {"\u2018", "'"},
@@ -72,6 +74,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kReplace
     {"م.ب", " mb "},
     {"k.b.", " kb "},
     {"up to", "upto"},
+    // «20 MB in all» is a total, as «20 MB in total» is.
+    {" in all", " total"},
     // French "up to": one word, as "upto" is.
     {"jusqu'à", " jusqua "},
     {"jusqu'a", " jusqua "},
@@ -135,8 +139,6 @@ constexpr std::string_view kWaw = "و";  // the Arabic "and", often written join
 
 constexpr std::string_view kNegation = "n't";
 
-// French elided articles and pronouns: «l'image», «n'excède», «d'une».
-constexpr std::array<std::string_view, 8> kElisions = {"n'", "l'", "d'", "qu'", "s'", "c'", "j'", "m'"};
 
 // Emits the token of one word, located at [begin, begin + word.size()).
 void push_token(std::string_view word, size_t begin, Token t, std::vector<Token>& out) {
@@ -175,13 +177,14 @@ void push_unnegated(std::string_view word, size_t begin, std::vector<Token>& out
 // («n'excède», «l'image»), or a contracted negative. Each split is made
 // once, so a word costs time linear in its length.
 void push_word(std::string_view word, size_t begin, std::vector<Token>& out) {
-  if (!find_word(word)) {
-    for (std::string_view e : kElisions) {
-      if (word.size() > e.size() && word.starts_with(e)) {
-        push_plain(e, begin, out);
-        push_unnegated(word.substr(e.size()), begin + e.size(), out);
-        return;
-      }
+  // French elided articles and pronouns: «l'image», «n'excède», «d'une».
+  size_t apostrophe = word.find('\'');
+  if (apostrophe != std::string_view::npos && apostrophe + 1 < word.size() && !find_word(word)) {
+    std::string_view e = word.substr(0, apostrophe + 1);
+    if (has_role(e, Role::Elision)) {
+      push_plain(e, begin, out);
+      push_unnegated(word.substr(e.size()), begin + e.size(), out);
+      return;
     }
   }
   push_unnegated(word, begin, out);
@@ -200,7 +203,7 @@ bool is_full_stop(std::string_view s, size_t next, const std::vector<Token>& out
   }
   if (out.empty()) return true;
   Kind before = out.back().kind;
-  return before != Kind::AtMost && before != Kind::AtLeast;
+  return before != Kind::AtMost && before != Kind::AtLeast && before != Kind::Aside;  // "e.g."
 }
 
 // Reads plain ASCII decimal text ("1234" or "1.5"). from_chars leaves the
@@ -249,17 +252,6 @@ double number_value(std::string_view digits) {
 }
 
 namespace {
-
-// Words that multiply the number before them: «3 millions d'octets».
-constexpr std::array<std::string_view, 6> kMillions = {"million", "millions", "millones", "millón",
-                                                       "millon", "مليون"};
-
-bool is_million(std::string_view word) {
-  for (std::string_view m : kMillions) {
-    if (word == m) return true;
-  }
-  return false;
-}
 
 bool starts_word(std::string_view s, size_t at) {
   return is_letter(next_char(s, at));
@@ -326,7 +318,7 @@ std::vector<Token> tokenize(std::string_view s) {
     if (c == '\'' || is_letter(c)) {
       size_t end = word_end(s, i);
       std::string_view word = s.substr(i, end - i);
-      if (is_million(word) && !out.empty() && out.back().kind == Kind::Number) {
+      if (!out.empty() && has_role(word, Role::Million) && out.back().kind == Kind::Number) {
         out.back().number *= 1e6;
       } else {
         push_word(word, i, out);
@@ -347,6 +339,7 @@ std::vector<Token> tokenize(std::string_view s) {
       i = next;
     } else {
       push_word(s.substr(i, next - i), i, out);
+      out.back().slash = c == '/';
       i = next;
     }
     for (size_t k = before; k < out.size(); ++k) out[k].bracketed = depth > 0;

@@ -10,6 +10,7 @@ Token size(Size s) { return Token{.kind = Kind::SizeUnit, .size = s}; }
 Token length(LengthUnit u) { return Token{.kind = Kind::LengthUnit, .unit = u}; }
 Token format(OutFormat f) { return Token{.kind = Kind::Format, .format = f}; }
 Token portrait() { return Token{.kind = Kind::Upload, .portrait = true}; }
+Token upload() { return Token{.kind = Kind::Upload}; }
 
 }  // namespace
 
@@ -41,7 +42,8 @@ const std::vector<WordGroup>& word_table() {
        {"mm", "مم", "millimeter", "millimeters", "millimetre", "millimetres", "milímetro",
         "milímetros", "millimètre", "millimètres", "ملم", "مليمتر", "ملليمتر", "مليمترات"}},
       {length(LengthUnit::In),
-       {"inch", "inches", "pouce", "pouces", "pulgada", "pulgadas", "إنش", "بوصة", "انش", "بوصات"}},
+       {"inch", "inches", "pouce", "pouces", "pulgada", "pulgadas", "إنش", "بوصة", "انش", "بوصات",
+        "\"", "”"}},  // «4" × 6"»: a quote mark after a number is inches
       {kind(Kind::Dpi), {"dpi", "ppi", "ppp"}},
       // "*" and "sur" join width and height as "x" does («240*288», «414 sur 532»).
       {kind(Kind::By), {"x", "by", "×", "por", "*", "sur", "✕", "⨯", "في"}},
@@ -106,22 +108,43 @@ const std::vector<WordGroup>& word_table() {
       {kind(Kind::Or), {"or", "o", "ou", "أو", "او"}},
       // Small words between a number and the side it gives: «30 mm de large».
       {kind(Kind::Filler), {"de", "del", "d'", "of"}},
+      {kind(Kind::Percent), {"%", "٪", "pct", "percent", "pourcent", "بالمئة", "بالمائة"}},
+      {kind(Kind::Face),
+       {"face", "faces", "head", "visage", "tête", "tete", "cara", "rostro", "cabeza", "وجه",
+        "الوجه", "رأس", "الرأس"}},
+      // «For example, a 4 MB photo is too large», «up to 10 files, 20 MB in
+      // all»: sizes said as an example or for all files together.
+      {kind(Kind::Aside),
+       {"example", "examples", "e.g", "eg", "ejemplo", "ejemplos", "exemple", "exemples", "مثال",
+        "المثال", "مثلا", "مثلًا", "total", "combined", "altogether", "totale", "إجمالي", "الإجمالي",
+        "مجموع"}},
       {kind(Kind::Respectively),
        {"respectively", "respectivement", "respectivamente", "التوالي", "الترتيب"}},
-      // What a notice asks to upload; a sentence that names two of them with
-      // a limit each («50 kb (photograph) & 20 kb (signature)») is two slots.
-      {kind(Kind::Upload),
-       {"signature", "signatures", "thumb", "fingerprint", "certificate", "certificates",
-        "marksheet", "marksheets", "document", "documents", "fingerprints", "thumbprint",
-        "thumbprints", "thumbs", "resume", "cv", "declaration",
-        "firma", "firmas", "huella", "documento", "documentos", "certificado", "certificados",
-        "empreinte", "justificatif", "توقيع", "التوقيع", "بصمة", "البصمة", "شهادة", "الشهادة"}},
-      // Photographs, which are taken upright: «Tamaño pasaporte (4.5 cm X
-      // 3.5 cm)» gives the height first.
+      // The lexicon of upload kinds, one row per kind, in the four
+      // languages: what a notice asks to upload. A sentence that names two
+      // of them with a limit each («50 kb (photograph) & 20 kb (signature)»)
+      // is two slots. Photographs come first and apart, since they are taken
+      // upright: «Tamaño pasaporte (4.5 cm X 3.5 cm)» gives the height first.
       {portrait(),
-       {"photo", "photos", "photograph", "photographs", "picture", "passport", "foto", "fotos",
-        "fotografía", "fotografia", "fotografías", "pasaporte", "photographie", "passeport",
-        "صورة", "الصورة", "صوره", "الصوره", "جواز", "dni", "carnet", "cédula", "cedula", "identité"}},
+       {"photo", "photos", "photograph", "photographs", "picture", "pictures", "passport", "foto",
+        "fotos", "fotografía", "fotografia", "fotografías", "pasaporte", "photographie",
+        "passeport", "صورة", "الصورة", "صوره", "الصوره", "جواز", "dni", "carnet", "cédula", "cedula",
+        "identité", "selfie", "headshot", "portrait", "retrato"}},
+      // Other pictures: «image», «avatar», «logo».
+      {upload(), {"image", "images", "imagen", "imágenes", "avatar", "logo", "logotipo", "icon",
+                  "thumbnail", "thumbnails", "miniatura", "miniaturas", "miniature", "miniatures",
+                  "banner", "صور", "الصور"}},
+      {upload(), {"video", "videos", "vídeo", "vídeos", "vidéo", "vidéos", "فيديو", "الفيديو"}},
+      {upload(), {"signature", "signatures", "firma", "firmas", "توقيع", "التوقيع"}},
+      {upload(),
+       {"thumb", "thumbs", "impression", "fingerprint", "fingerprints", "thumbprint", "thumbprints",
+        "huella", "huellas", "empreinte", "empreintes", "بصمة", "البصمة"}},
+      {upload(),
+       {"certificate", "certificates", "marksheet", "marksheets", "certificado", "certificados",
+        "diploma", "diplôme", "attestation", "justificatif", "شهادة", "الشهادة"}},
+      {upload(),
+       {"document", "documents", "documento", "documentos", "resume", "cv", "declaration",
+        "proof", "وثيقة", "الوثيقة", "مستند"}},
   };
   return groups;
 }
@@ -148,6 +171,52 @@ std::optional<Token> find_word(std::string_view word) {
   auto it = m.find(word);
   if (it == m.end()) return std::nullopt;
   return it->second;
+}
+
+const std::vector<RoleWords>& role_table() {
+  static const std::vector<RoleWords> rows = {
+      {Role::Elision, {"n'", "l'", "d'", "qu'", "s'", "c'", "j'", "m'"}},
+      {Role::Million, {"million", "millions", "millones", "millón", "millon", "مليون"}},
+      // A label made of these and an upload word names the upload («Photo
+      // Size»); made of these alone it names a property («File Size:»).
+      {Role::Attribute,
+       {"size", "sizes", "file", "type", "format", "formats", "dimension", "dimensions",
+        "resolution", "weight", "pixels", "disk", "physical", "extension",
+        "tamaño", "tamaños", "peso", "formato", "formatos", "archivo", "dimensiones", "resolución",
+        "extensión",
+        "taille", "tailles", "poids", "fichier", "résolution",
+        "حجم", "الحجم", "مقاس", "المقاس", "المقاسات", "أبعاد", "الأبعاد", "صيغة", "الصيغة", "صيغ",
+        "الصيغ", "نوع", "ملف", "الملف"}},
+      // Words around an upload's name in a sentence that are no part of it:
+      // articles, possessives, verbs, prepositions and the adjectives that
+      // describe the picture rather than name it («Upload your recent
+      // scanned photograph», «La photo doit», «your signature should be»).
+      {Role::NameEnd,
+       {"should", "must", "is", "are", "be", "shall", "will", "can", "may", "has", "have", "need",
+        "needs", "ensure", "with", "in", "at", "for", "of", "and", "to", "recent", "latest", "scanned", "scan", "digital", "clear", "colour",
+        "color", "coloured", "colored", "soft", "copy", "copies", "uploaded", "candidate's",
+        "applicant's", "following", "also",
+        "reciente", "escaneada", "escaneado", "debe", "deben", "récente", "scannée", "doit",
+        "doivent", "du", "des", "يجب", "أن", "تكون", "يكون"}},
+      // Articles, possessives and the verbs that ask for an upload: a label
+      // drops them from its start («Upload your photograph:», «La photo»).
+      {Role::Article,
+       {"the", "a", "an", "your", "his", "her", "their", "its", "my", "our", "this", "that",
+        "these", "those", "each", "every", "any", "all", "upload", "attach", "submit", "provide",
+        "send", "la", "el", "los", "las", "un", "una", "su", "sus", "tu", "suba", "sube", "adjunte",
+        "le", "les", "une", "l'", "votre", "vos", "téléchargez", "joignez", "ارفع", "أرفق", "حمّل"}},
+  };
+  return rows;
+}
+
+bool has_role(std::string_view word, Role role) {
+  for (const RoleWords& row : role_table()) {
+    if (row.role != role) continue;
+    for (std::string_view w : row.words) {
+      if (w == word) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace tarvo::rule

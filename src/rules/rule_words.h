@@ -41,6 +41,9 @@ enum class Kind : uint8_t {
   Or,          // "or", "ou", "o": «800×600 px or more» bounds the pair
   Filler,      // "de", "of": stands between a number and its side word
   Respectively,  // "respectively": sizes go to the uploads named, in order
+  Percent,     // "%": a share, never a size
+  Face,        // "face", "head", "visage": a percentage near it is the face's share
+  Aside,       // "example", "total": the sentence's sizes are no limit of one file
 };
 
 // The unit of a size: already KB, megabytes (x 1024) or bytes (/ 1024).
@@ -56,6 +59,7 @@ struct Token {
   OutFormat format = OutFormat::Jpeg;
   bool portrait = false;  // an Upload that is a photograph for an identity document
   bool bracketed = false;  // stands inside round or square brackets
+  bool slash = false;      // a "/": «3/4» is a fraction beside a Face word
   // Where the token stands in the normalised text: [begin, end).
   size_t begin = 0;
   size_t end = 0;
@@ -73,5 +77,25 @@ const std::vector<WordGroup>& word_table();
 // The table's token for a lower-cased word, compared byte for byte;
 // nullopt when the table lacks it.
 std::optional<Token> find_word(std::string_view word);
+
+// What a word does besides its token kind. Each role is a row of the role
+// table (rule_words.cc): adding a word is adding it to its row.
+enum class Role : uint8_t {
+  Elision,    // «l'image», «n'excède»: a French elided word that joins the next
+  Million,    // «3 millions d'octets»: multiplies the number before it
+  Attribute,  // "size", "format", "tamaño", "حجم": names a property of an upload, not one
+  NameEnd,    // "should", "in", "your", "recent": stands outside an upload's name
+  Article,    // "the", "a", «la», «le»: stands before a name, never in it
+};
+
+struct RoleWords {
+  Role role;
+  std::vector<std::string_view> words;  // lower case, as after normalising
+};
+
+const std::vector<RoleWords>& role_table();
+
+// Whether the lower-cased `word` has `role`.
+bool has_role(std::string_view word, Role role);
 
 }  // namespace tarvo::rule

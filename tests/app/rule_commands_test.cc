@@ -21,7 +21,7 @@ TEST_F(RuleCommands, ParseRuleAnswersTheRule) {
   Response r = call("parse_rule", R"({"text":"JPG, 20 to 50 KB"})");
   ASSERT_EQ(r.status, CallStatus::Answered) << r.error;
   EXPECT_EQ(std::get<Json>(r.reply).dump(),
-            R"({"minKb":20,"maxKb":50,"width":null,"height":null,"format":"jpeg","notes":[],"dpi":null,"length":null})");
+            R"({"minKb":20,"maxKb":50,"width":null,"height":null,"format":"jpeg","notes":[],"dpi":null,"length":null,"faceShare":null})");
 }
 
 // The page renders the failure, so it must be the descriptor itself.
@@ -49,7 +49,7 @@ TEST_F(RuleCommands, ParseNoticeAnswersSlotsOrTheFirstError) {
   EXPECT_EQ(slots[1]["rule"]["maxKb"], 20);
   r = call("parse_notice", R"({"text":""})");
   EXPECT_EQ(r.status, CallStatus::Failed);
-  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.error, msg("rule.noticeBlank"));  // a sentence, not an empty text
 }
 
 TEST_F(RuleCommands, ListPresetsAnswersAllEighteen) {

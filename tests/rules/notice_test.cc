@@ -75,9 +75,9 @@ TEST(ParseNotice, NamesAreUnique) {
   const NoticeRows rows = {
       {"JPG, 20 to 50 KB", {{"", "file-1", 20, 50, {}, {}, OutFormat::Jpeg}}},
       {"Photo: 20 KB\nPhoto: 30 KB", {{"Photo", "photo", {}, 20, {}, {}, {}}, {"Photo", "photo-2", {}, 30, {}, {}, {}}}},
-      // Six words are a sentence, not a label.
+      // Six words are a sentence, not a label: the sentence's subject names it.
       {"Photo: 20 KB\nthe photo of the candidate here: 30 KB",
-       {{"Photo", "photo", {}, 20, {}, {}, {}}, {"", "file-2", {}, 30, {}, {}, {}}}},
+       {{"Photo", "photo", {}, 20, {}, {}, {}}, {"photo", "photo-2", {}, 30, {}, {}, {}}}},
       // A label of symbols only makes no name of its own.
       {"Photo: 20 KB\n★★ : 30 KB", {{"Photo", "photo", {}, 20, {}, {}, {}}, {"★★", "file-2", {}, 30, {}, {}, {}}}},
       // Leading bullets go, even when they leave no label before the ":".
@@ -94,11 +94,11 @@ TEST(ParseNotice, NamesAreUnique) {
   expect_notices(rows);
 }
 
-TEST(ParseNotice, FailsWithTheFirstLinesErrorOrEmpty) {
+TEST(ParseNotice, FailsWithTheFirstLinesErrorOrASentence) {
   EXPECT_EQ(parse_notice("Please read carefully.\n50 KB or 100 KB").error(), msg("rule.nothing"));
   EXPECT_EQ(parse_notice("50 KB or 100 KB\nPlease read carefully.").error(), msg("rule.manySizes"));
-  EXPECT_EQ(parse_notice("").error(), "");
-  EXPECT_EQ(parse_notice("  \n\r\n * \n•-*•\n\t").error(), "");
+  EXPECT_EQ(parse_notice("").error(), msg("rule.noticeBlank"));
+  EXPECT_EQ(parse_notice("  \n\r\n * \n•-*•\n\t").error(), msg("rule.noticeBlank"));
 }
 
 // Notices as real forms lay them out: each row guards one way of naming an
@@ -125,8 +125,9 @@ TEST(ParseNotice, ReadsUploadsAsLaidOut) {
       {"Photo 20-50 KB and signature 10-20 KB, both JPG.",
        {{"Photo", "photo", 20, 50, {}, {}, OutFormat::Jpeg},
         {"signature", "signature", 10, 20, {}, {}, OutFormat::Jpeg}}},
-      // Two uploads sharing one limit stay one rule.
-      {"Photograph and signature must each be 20 to 50 KB.", {{"", "file-1", 20, 50, {}, {}, {}}}},
+      // Two uploads sharing one limit are two slots with that limit.
+      {"Photograph and signature must each be 20 to 50 KB.",
+       {{"Photograph", "photograph", 20, 50, {}, {}, {}}, {"signature", "signature", 20, 50, {}, {}, {}}}},
   };
   expect_notices(rows);
 }
@@ -240,7 +241,7 @@ TEST(ParseNotice, SlotJsonOrder) {
   ASSERT_TRUE(got.ok());
   EXPECT_EQ(to_json(got->at(0)).dump(),
             R"({"label":"Photo","rule":{"minKb":null,"maxKb":20,"width":null,"height":null,)"
-            R"("format":null,"notes":[],"dpi":null,"length":null},"outputName":"photo"})");
+            R"("format":null,"notes":[],"dpi":null,"length":null,"faceShare":null},"outputName":"photo"})");
 }
 
 TEST(OutputName, FromLabel) {

@@ -23,7 +23,8 @@ struct R {
   std::vector<std::string> notes{};
   std::optional<uint32_t> dpi{};
   std::optional<Length> length{};
-  operator Rule() const { return Rule{min, max, w, h, format, notes, dpi, length}; }
+  std::optional<double> face{};
+  operator Rule() const { return Rule{min, max, w, h, format, notes, dpi, length, face}; }
 };
 
 constexpr auto kJpeg = OutFormat::Jpeg;
@@ -113,7 +114,6 @@ const Accepted kAccepted[] = {
     {"10 KB max", {.max = 10}},
     // ...unless a bound word before it is still waiting for a size.
     {"min 10 KB max", {.min = 10}},
-    {"99999999999 x 5 px", {.w = 4294967295u, .h = 5}},
     {"0 x 0 cm at 300 dpi",  // a printed size is at least one pixel
      {.w = 1,
       .h = 1,
@@ -193,6 +193,14 @@ TEST(ParseRule, FailsWithTheRightDescriptor) {
       {"only words here, nothing else", msg("rule.nothing")},
       {"\xff\xfe\xfd", msg("rule.nothing")},
       {"20.", msg("rule.nothing")},
+      // A size beyond 32 bits of KB is a typo, not a limit to clamp to 4 TB.
+      {"99999999999999 KB", msg("rule.sizeTooLarge")},
+      {"JPG, 20 KB to 99999999999999 MB", msg("rule.sizeTooLarge")},
+      // A pixel target beyond the decoder's limit, with nothing else said.
+      {"99999999999 x 5 px", msg("rule.pixelsOverLimit", {{"pw", 4294967295u}, {"ph", 5}, {"limit", 268}})},
+      {"60000 x 60000 pixels", msg("rule.pixelsOverLimit", {{"pw", 60000}, {"ph", 60000}, {"limit", 268}})},
+      // A face share alone is no limit a file can be made to meet.
+      {"80% face coverage", msg("rule.nothing")},
   };
   for (const Refused& row : rows) {
     Result<Rule> got = parse(row.text);
@@ -204,26 +212,71 @@ TEST(ParseRule, FailsWithTheRightDescriptor) {
 // The page reads these members by name and in this order; absent ones are null.
 TEST(ParseRule, JsonHasEveryMemberInOrder) {
   EXPECT_EQ(to_json(*parse("JPG, 20 to 50 KB")).dump(),
-            R"({"minKb":20,"maxKb":50,"width":null,"height":null,"format":"jpeg","notes":[],"dpi":null,"length":null})");
+            R"({"minKb":20,"maxKb":50,"width":null,"height":null,"format":"jpeg","notes":[],"dpi":null,"length":null,"faceShare":null})");
   EXPECT_EQ(to_json(*parse("35 mm x 45 mm")).dump(),
             R"({"minKb":null,"maxKb":null,"width":null,"height":null,"format":null,)"
             R"("notes":["\u0001rule.lengthNeedsDpi\u0001{\"h\":\"45\",\"unit\":\"mm\",\"w\":\"35\"}"],)"
-            R"("dpi":null,"length":{"width":35.0,"height":45.0,"unit":"mm"}})");
+            R"("dpi":null,"length":{"width":35.0,"height":45.0,"unit":"mm"},"faceShare":null})");
+  EXPECT_EQ(to_json(*parse("JPG, 75% face")).at("faceShare"), 0.75);
   EXPECT_EQ(to_json(Length{3.5, 45, LengthUnit::Mm}).dump(), R"({"width":3.5,"height":45.0,"unit":"mm"})");
 }
 
-// Huge numbers must clamp, not wrap or overflow.
-TEST(ParseRule, HugeNumbersClampToThirtyTwoBits) {
-  Result<Rule> got = parse(std::string(2000, '9') + " KB");
-  ASSERT_TRUE(got.ok());
-  EXPECT_EQ(got->max_kb, 4294967295u);
-  got = parse("at least " + std::string(400, '9') + " MB");
-  ASSERT_TRUE(got.ok());
-  EXPECT_EQ(got->min_kb, 4294967295u);
+// A size past 32 bits of KB used to clamp silently to 4294967295: it is a
+// typo and refused, while the largest size that fits is still read.
+TEST(ParseRule, HugeSizesAreRefusedNotClamped) {
+  EXPECT_EQ(parse(std::string(2000, '9') + " KB").error(), msg("rule.sizeTooLarge"));
+  EXPECT_EQ(parse("at least " + std::string(400, '9') + " MB").error(), msg("rule.sizeTooLarge"));
+  EXPECT_EQ(parse("max 4294967295 KB")->max_kb, 4294967295u);
+  EXPECT_EQ(parse("max 4294967296 KB").error(), msg("rule.sizeTooLarge"));
   // An infinite printed size at 0 DPI still gives at least one pixel.
-  got = parse(std::string(400, '9') + " x 1 cm, 0 dpi");
+  Result<Rule> got = parse(std::string(400, '9') + " x 1 cm, 0 dpi");
   ASSERT_TRUE(got.ok());
   EXPECT_EQ(got->width, 1u);
+}
+
+// A pixel target no picture can have (a typo, or a printed size at a DPI
+// that makes gigapixels) would make the fit run out of memory: it is
+// dropped with a note naming the limit, and the other limits stand.
+TEST(ParseRule, PixelTargetsOverTheLimitAreDropped) {
+  const std::string over = msg("rule.pixelsOverLimit", {{"pw", 60000}, {"ph", 60000}, {"limit", 268}});
+  EXPECT_EQ(*parse("JPG, max 50 KB, 60000 x 60000 pixels"),
+            Rule(R{.max = 50, .format = kJpeg, .notes = {over}}));
+  Result<Rule> got = parse("2000 mm x 2000 mm at 1200 dpi");
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(got->width, std::nullopt);
+  EXPECT_EQ(got->notes,
+            std::vector<std::string>{msg("rule.pixelsOverLimit", {{"pw", 94488}, {"ph", 94488}, {"limit", 268}})});
+  // Exactly at the limit is still a target.
+  EXPECT_EQ(parse("16384 x 16384 px")->width, 16384u);
+}
+
+// The face's share of the photograph is an attribute, read beside a face
+// word in any of the four languages, and never taken for a size or a side.
+TEST(ParseRule, FaceShareIsAnAttribute) {
+  struct Row {
+    const char* text;
+    double share;
+  };
+  const Row rows[] = {
+      {"JPG, 20-50 KB, 80% face coverage", 0.8},
+      {"max 50 KB; the face should fill 3/4 of the space", 0.75},
+      {"max 50 KB, head height 70–80% of the photo", 0.75},  // a range gives its midpoint
+      {"photo showing 80% of the face, max 200 KB", 0.8},
+      {"La cara debe ocupar el 70 % de la foto, máximo 50 KB", 0.7},
+      {"Le visage doit occuper 70 à 80 % de la hauteur, 50 Ko max", 0.75},
+      {"يجب أن يغطي الوجه ٨٠٪ من الصورة، بحد أقصى ٥٠ كيلوبايت", 0.8},
+  };
+  for (const Row& row : rows) {
+    Result<Rule> got = parse(row.text);
+    ASSERT_TRUE(got.ok()) << row.text << " -> " << got.error();
+    EXPECT_EQ(got->face_share, row.share) << row.text;
+    EXPECT_EQ(got->width, std::nullopt) << row.text;
+    EXPECT_TRUE(got->max_kb) << row.text;
+  }
+  // A percentage with no face near it says nothing of the face.
+  EXPECT_EQ(parse("JPEG quality 80%, max 50 KB")->face_share, std::nullopt);
+  // A share over the whole is no share.
+  EXPECT_EQ(parse("max 50 KB, face 150%")->face_share, std::nullopt);
 }
 
 // Large odd inputs finish and fail cleanly; nothing recurses or rescans.

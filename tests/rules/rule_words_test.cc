@@ -45,10 +45,11 @@ TEST(Tokenize, WordsAndSingleCharacters) {
     return out;
   };
   using K = Kind;
-  // "x" between numbers, glued units, a word's inner dot, the thin no-break space.
+  // "x" between numbers, glued units, a word's inner dot (the dot of "e.g."
+  // ends no sentence), the thin no-break space.
   EXPECT_EQ(kinds("200x230px"), (std::vector<K>{K::Number, K::By, K::Number, K::Pixels}));
   EXPECT_EQ(kinds("50KB"), (std::vector<K>{K::Number, K::SizeUnit}));
-  EXPECT_EQ(kinds("e.g. 1"), (std::vector<K>{K::Other, K::Stop, K::Number}));
+  EXPECT_EQ(kinds("e.g. 1"), (std::vector<K>{K::Aside, K::Other, K::Number}));
   EXPECT_EQ(kinds("20\u202f\u3000kb"), (std::vector<K>{K::Number, K::SizeUnit}));
   EXPECT_EQ(kinds("≤ ≥ – — ~ ×"), (std::vector<K>{K::AtMost, K::AtLeast, K::To, K::To, K::To, K::By}));
   EXPECT_EQ(kinds("mustn't"), (std::vector<K>{K::Other, K::Not}));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,15 +17,12 @@
 namespace tarvo {
 namespace {
 
-// Of the single wordings a person reads unambiguously, at least this share
-// must read as meant.
-constexpr double kAgreementBar = 0.95;
-// Of the real notices, at least this share must read as meant; the notices
-// written in their shapes must all read as meant.
-constexpr double kRealNoticeBar = 0.9;
+std::string fixture_path(const std::string& name) {
+  return std::string(TARVO_SOURCE_DIR) + "/tests/fixtures/wordings/" + name;
+}
 
 std::vector<Json> read_jsonl(const std::string& name) {
-  std::ifstream in(std::string(TARVO_SOURCE_DIR) + "/tests/fixtures/wordings/" + name);
+  std::ifstream in(fixture_path(name));
   EXPECT_TRUE(in.good()) << name;
   std::vector<Json> out;
   for (std::string line; std::getline(in, line);) {
@@ -33,16 +31,52 @@ std::vector<Json> read_jsonl(const std::string& name) {
   return out;
 }
 
-// The scored fields of a rule, as the fixtures write them.
-Json scored(const Rule& r) {
-  Json j = to_json(r);
-  j.erase("notes");
-  return j;
+// The ids of today's misreads: one a line, "#" starts a remark.
+std::set<std::string> read_known_misreads() {
+  std::ifstream in(std::string(TARVO_SOURCE_DIR) + "/tests/rules/known_misreads.txt");
+  EXPECT_TRUE(in.good());
+  std::set<std::string> out;
+  for (std::string line; std::getline(in, line);) {
+    std::string id = line.substr(0, line.find('#'));
+    while (!id.empty() && (id.back() == ' ' || id.back() == '\t')) id.pop_back();
+    if (!id.empty()) out.insert(id);
+  }
+  return out;
 }
 
-// Compares a reading with the meaning field by field; lengths as numbers.
-// Answers the differences, empty when they agree.
-std::string differences(const Json& got, const Json& meant) {
+// The note keys a reading carries. "rule.lengthNotPixels" only says that a
+// restated printed size went unused, which a careful reader may or may not
+// say, so it is left out of the comparison.
+std::set<std::string> note_keys(const Rule& r) {
+  std::set<std::string> out;
+  for (const std::string& n : r.notes) {
+    std::optional<ParsedMsg> m = parse_msg(n);
+    if (m && m->key != "rule.lengthNotPixels") out.insert(m->key);
+  }
+  return out;
+}
+
+// The notes a meaning implies: a printed size without pixels waits for a
+// DPI; one with pixels and a DPI was converted.
+std::set<std::string> meant_notes(const Json& meant) {
+  auto has = [&](const char* key) { return meant.contains(key) && !meant.at(key).is_null(); };
+  std::set<std::string> out;
+  if (has("length") && !has("width")) out.insert("rule.lengthNeedsDpi");
+  if (has("length") && has("width") && has("dpi")) out.insert("rule.lengthConverted");
+  return out;
+}
+
+std::string join(const std::set<std::string>& s) {
+  std::string out;
+  for (const std::string& x : s) out += (out.empty() ? "" : ",") + x;
+  return "[" + out + "]";
+}
+
+// Compares a reading with the meaning: every field the meaning gives (sizes,
+// pixels, format, DPI, printed size, lengths as numbers) and the notes it
+// implies. Answers the differences, empty when they agree.
+std::string differences(const Rule& rule, const Json& meant) {
+  Json got = to_json(rule);
   std::string out;
   for (const auto& [key, want] : meant.items()) {
     if (key == "label") continue;
@@ -55,74 +89,79 @@ std::string differences(const Json& got, const Json& meant) {
     }
     if (!same) out += " " + key + "=" + have.dump() + " (meant " + want.dump() + ")";
   }
+  std::set<std::string> notes = note_keys(rule);
+  std::set<std::string> implied = meant_notes(meant);
+  // Where the meaning leaves the DPI out (notices), it cannot say whether
+  // pixels came from one.
+  if (!meant.contains("dpi")) notes.erase("rule.lengthConverted");
+  if (notes != implied) out += " notes=" + join(notes) + " (meant " + join(implied) + ")";
   return out;
 }
 
-TEST(RealWordings, MostReadAsMeant) {
-  size_t scored_count = 0, agreed = 0;
-  for (const Json& w : read_jsonl("wordings.jsonl")) {
-    const Json& meant = w.at("meaning");
-    if (meant.contains("ambiguous")) continue;
-    ++scored_count;
-    std::string text = w.at("text").get<std::string>();
-    Result<Rule> got = rule::parse(text);
-    std::string diff;
-    if (meant.contains("none")) {
-      if (got.ok()) diff = " read " + scored(*got).dump() + " (meant no limit)";
-    } else if (!got.ok()) {
-      diff = " failed with " + parse_msg(got.error())->key;
-    } else {
-      diff = differences(scored(*got), meant);
-    }
-    if (diff.empty()) {
-      ++agreed;
-    } else {
-      std::printf("  disagrees %s «%s»:%s\n", w.at("id").get<std::string>().c_str(), text.c_str(),
-                  diff.c_str());
-    }
-  }
-  double share = scored_count ? static_cast<double>(agreed) / scored_count : 0;
-  std::printf("real wordings read as meant: %zu of %zu (%.1f%%)\n", agreed, scored_count, share * 100);
-  EXPECT_GE(share, kAgreementBar);
+// How one wording reads: empty when as meant.
+std::string wording_misread(const Json& w) {
+  const Json& meant = w.at("meaning");
+  Result<Rule> got = rule::parse(w.at("text").get<std::string>());
+  if (meant.contains("none")) return got.ok() ? " read " + to_json(*got).dump() + " (meant no limit)" : "";
+  if (!got.ok()) return " failed with " + parse_msg(got.error())->key;
+  return differences(*got, meant);
 }
 
-// A notice, real or written in the shape of real ones, gives one slot per
-// upload with that upload's limits.
-TEST(RealWordings, NoticesReadAsMeant) {
-  for (const char* file : {"notices.jsonl", "notices-written.jsonl"}) {
-    bool written = std::string(file) == "notices-written.jsonl";
-    size_t agreed = 0, count = 0;
-    for (const Json& n : read_jsonl(file)) {
-      ++count;
-      std::string id = n.at("id").get<std::string>();
-      Result<std::vector<Slot>> got = parse_notice(n.at("text").get<std::string>());
-      const Json& meant = n.at("meaning");
-      std::string diff;
-      if (!got.ok()) {
-        diff = " failed";
-      } else if (got->size() != meant.size()) {
-        diff = " " + std::to_string(got->size()) + " slots (meant " + std::to_string(meant.size()) + "):";
-        for (const Slot& s : *got) diff += " «" + s.label + "»";
-      } else {
-        for (size_t i = 0; i < meant.size(); ++i) {
-          const Slot& s = (*got)[i];
-          std::string label = meant[i].at("label").get<std::string>();
-          if (s.label != label) diff += " label «" + s.label + "» (meant «" + label + "»)";
-          std::string d = differences(scored(s.rule), meant[i]);
-          if (!d.empty()) diff += " " + label + ":" + d;
-        }
-      }
-      if (diff.empty()) ++agreed;
-      else std::printf("  disagrees %s:%s\n", id.c_str(), diff.c_str());
-      if (written) {
-        EXPECT_TRUE(diff.empty()) << id << diff;
-      }
-    }
-    std::printf("%s read as meant: %zu of %zu\n", file, agreed, count);
-    if (!written) {
-      EXPECT_GE(static_cast<double>(agreed), kRealNoticeBar * static_cast<double>(count));
-    }
+// How one notice reads: empty when as meant.
+std::string notice_misread(const Json& n) {
+  Result<std::vector<Slot>> got = parse_notice(n.at("text").get<std::string>());
+  const Json& meant = n.at("meaning");
+  if (!got.ok()) return " failed";
+  std::string diff;
+  if (got->size() != meant.size()) {
+    diff = " " + std::to_string(got->size()) + " slots (meant " + std::to_string(meant.size()) + "):";
+    for (const Slot& s : *got) diff += " «" + s.label + "»";
+    return diff;
   }
+  for (size_t i = 0; i < meant.size(); ++i) {
+    const Slot& s = (*got)[i];
+    std::string label = meant[i].at("label").get<std::string>();
+    if (s.label != label) diff += " label «" + s.label + "» (meant «" + label + "»)";
+    std::string d = differences(s.rule, meant[i]);
+    if (!d.empty()) diff += " " + label + ":" + d;
+  }
+  return diff;
+}
+
+// Every real wording and notice reads as a careful person reads it, except
+// the ones listed in known_misreads.txt. A new misread is a regression; a
+// listed one that now reads right must leave the list, so the list only
+// shrinks. Ambiguous wordings are not scored.
+TEST(RealWordings, OnlyTheKnownMisreadsMisread) {
+  std::set<std::string> known = read_known_misreads();
+  std::set<std::string> seen;
+  size_t wordings = 0, wordings_right = 0, notices = 0, notices_right = 0;
+  auto score = [&](const Json& item, const std::string& diff, size_t& count, size_t& right) {
+    std::string id = item.at("id").get<std::string>();
+    seen.insert(id);
+    ++count;
+    right += diff.empty();
+    bool listed = known.count(id) > 0;
+    if (!diff.empty() && !listed) {
+      ADD_FAILURE() << "newly misread " << id << " «" << item.at("text").get<std::string>() << "»:" << diff;
+    } else if (diff.empty() && listed) {
+      ADD_FAILURE() << id << " now reads as meant: remove it from known_misreads.txt";
+    } else if (!diff.empty()) {
+      std::printf("  known misread %s:%s\n", id.c_str(), diff.c_str());
+    }
+  };
+  for (const Json& w : read_jsonl("wordings.jsonl")) {
+    if (w.at("meaning").contains("ambiguous")) continue;
+    score(w, wording_misread(w), wordings, wordings_right);
+  }
+  for (const char* file : {"notices.jsonl", "notices-written.jsonl"}) {
+    for (const Json& n : read_jsonl(file)) score(n, notice_misread(n), notices, notices_right);
+  }
+  for (const std::string& id : known) {
+    EXPECT_TRUE(seen.count(id)) << id << " is listed in known_misreads.txt but no scored case has it";
+  }
+  std::printf("wordings read as meant: %zu of %zu (%.1f%%); notices: %zu of %zu\n", wordings_right,
+              wordings, wordings ? 100.0 * wordings_right / wordings : 0.0, notices_right, notices);
 }
 
 // Wordings from real forms that each exposed one misreading; the row says
