@@ -62,18 +62,20 @@ test('printed lengths become pixels at a DPI', () => {
 
 const controls = (over = {}) => ({
   minKb: '20', maxKb: '50', width: '200', height: '230', fit: 'exact', format: 'jpeg',
-  convertOnly: false, signature: true, dpi: 300, ...over,
+  convertOnly: false, signature: true, padToMin: true, dpi: 300, ...over,
 });
 
-test('"Convert only" sends no limits and no signature, whatever the boxes hold', () => {
+test('"Convert only" sends no limits, no signature and no padding, whatever the boxes hold', () => {
   assert.deepEqual(batchOptions(controls({ convertOnly: true })), {
     maxKb: null, minKb: null, width: null, height: null, fit: 'exact', format: 'jpeg',
-    convertOnly: true, dpi: 300, signature: false,
+    convertOnly: true, dpi: 300, signature: false, padToMin: false,
   });
   assert.deepEqual(batchOptions(controls({ minKb: '', width: ' ' })), {
     maxKb: 50, minKb: null, width: null, height: 230, fit: 'exact', format: 'jpeg',
-    convertOnly: false, dpi: 300, signature: true,
+    convertOnly: false, dpi: 300, signature: true, padToMin: true,
   });
+  // Off unless asked: a page that never shows the box pads nothing.
+  assert.equal(batchOptions(controls({ padToMin: undefined })).padToMin, false);
   assert.deepEqual(checkTarget(controls()), { minKb: 20, maxKb: 50, width: 200, height: 230, fit: 'exact', format: 'jpeg' });
 });
 
