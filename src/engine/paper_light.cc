@@ -26,7 +26,11 @@ Image without_paper_light(const Image& rgb) {
   if (shrink > 1) small = small.shrink(shrink, shrink);
   const int longest = std::max(small.width(), small.height());
   const int window = std::max(3, longest / kWindowShare) | 1;
-  Image light = small.rank(window, window, window * window - 1).rank(window, window, 0);
+  // A close by ranks rather than by the brightest and darkest: a speck of
+  // glare or grain brighter than the paper would otherwise spread over a
+  // whole window and dim the paper around it.
+  const int area = window * window;
+  Image light = small.rank(window, window, area * 3 / 4).rank(window, window, area / 4);
   light = materialize(light.gaussblur(window / 4.0 + 0.5));
 
   std::vector<double> brightest(3), darkest(3);
@@ -43,7 +47,11 @@ Image without_paper_light(const Image& rgb) {
                             ->set("kernel", VIPS_KERNEL_LINEAR))
                 .embed(0, 0, w, h, Image::option()->set("extend", VIPS_EXTEND_COPY));
   }
-  Image even = (rgb.cast(VIPS_FORMAT_FLOAT) * brightest / light).rint();
+  // One level for every channel: the light's tint goes with the light, so
+  // the paper comes out neutral and the white point of the stretch fits
+  // every channel.
+  const double level = *std::max_element(brightest.begin(), brightest.end());
+  Image even = (rgb.cast(VIPS_FORMAT_FLOAT) * level / light).rint();
   return even.cast(VIPS_FORMAT_UCHAR).copy(Image::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
