@@ -7,7 +7,10 @@ import { invoke, openDialog, saveDialog, imageFilter, dialogTexts } from './nati
 import { baseName } from './files.js';
 import { checkTarget } from './sizing.js';
 import { readControls } from './controls.js';
-import { FOLDER_COLUMNS, isFailing, rowTexts, reasonLines, summaryMessage, recordCells, kbFigures } from './record.js';
+import {
+  FOLDER_COLUMNS, setsALimit, isFailing, rowTexts, reasonLines, summaryMessage, recordCells, kbFigures,
+  recordHead, printsLandscape,
+} from './record.js';
 import { friendlyError } from './errors.js';
 import { addFiles } from './batch.js';
 
@@ -24,12 +27,14 @@ async function checkFile() {
     ...dialogTexts('dialog.check.title', 'dialog.check.accept'),
   }));
   if (!path) return;
-  const check = { path };
+  const target = checkTarget(readControls());
+  const check = { path, noLimit: !setsALimit(target) };
   state.fileCheck = check;
   paintFileCheck();
   reveal($('check-section'));
+  if (check.noLimit) return;
   try {
-    check.report = await invoke('check_file', { path, target: checkTarget(readControls()) });
+    check.report = await invoke('check_file', { path, target });
   } catch (error) {
     check.error = error;
   }
@@ -46,6 +51,12 @@ export function paintFileCheck() {
   const list = $('check-clauses');
   list.replaceChildren();
   verdict.className = '';
+  verdict.title = '';
+  if (check.noLimit) {
+    verdict.className = 'status err';
+    verdict.textContent = lang.t('check.noTarget');
+    return;
+  }
   if (check.error !== undefined) {
     const { text, raw } = friendlyError(lang, check.error);
     verdict.className = 'status err';
@@ -81,12 +92,17 @@ async function checkFolder() {
     multiple: false, directory: true, ...dialogTexts('dialog.checkFolder.title', 'dialog.check.accept'),
   }));
   if (!path) return;
-  const check = { path };
+  const target = checkTarget(readControls());
+  const check = { path, target, when: new Date(), noLimit: !setsALimit(target) };
   state.folderCheck = check;
   areas.recordNote.clear();
   paintFolder();
+  if (check.noLimit) {
+    reveal($('folder-section'));
+    return;
+  }
   try {
-    check.report = await invoke('check_folder', { path, target: checkTarget(readControls()) });
+    check.report = await invoke('check_folder', { path, target });
   } catch (error) {
     check.error = error;
   }
@@ -106,9 +122,17 @@ export function paintFolder() {
   $('folder-foot').replaceChildren();
   const report = check.report;
   const rows = report?.rows ?? [];
+  const head = $('record-head');
+  head.textContent = report ? recordHead(lang, check.target, check.when) : '';
+  show(head, Boolean(report));
   $('folder-fit').disabled = !rows.some(isFailing);
   for (const id of ['record-save', 'record-print', 'folder-only-fail']) $(id).disabled = rows.length === 0;
   const summary = $('folder-summary');
+  if (check.noLimit) {
+    summary.className = 'status err';
+    summary.textContent = lang.t('check.noTarget');
+    return;
+  }
   if (!report) {
     summary.className = check.error !== undefined ? 'status err' : 'status note';
     summary.textContent = check.error !== undefined ? lang.render(check.error) : lang.t('folder.running');
@@ -181,8 +205,10 @@ async function printRecord() {
     $('folder-only-fail').checked = false;
     paintFolder();
   }
+  const report = state.folderCheck?.report;
+  if (!report) return;
   try {
-    await invoke('print_record');
+    await invoke('print_record', { landscape: printsLandscape(recordCells(lang, report)) });
   } catch (error) {
     areas.recordNote.set(error, 'err');
   }

@@ -13,6 +13,7 @@ export function readControls() {
     format: $('format').value,
     convertOnly: $('convert-only').checked,
     signature: $('signature').checked,
+    padToMin: $('pad-to-min').checked,
     dpi: state.dpi,
   };
 }
@@ -29,4 +30,4 @@ export function setBox(id, value) {
 }
 
 // The elements "Convert only" switches off.
-export const SIZED_INPUTS = ['minkb', 'maxkb', 'width', 'height', 'signature', 'fit', 'preset', 'rule', 'rule-apply'];
+export const SIZED_INPUTS = ['minkb', 'maxkb', 'width', 'height', 'signature', 'pad-to-min', 'fit', 'preset', 'rule', 'rule-apply'];

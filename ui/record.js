@@ -1,10 +1,18 @@
 // The texts of a folder check: its table rows, its summary and the record
-// saved as CSV. Pure logic over a language (see i18n.js): no DOM.
+// saved as CSV or printed. Pure logic over a language (see i18n.js): no DOM.
+import { ruleSummary } from './sizing.js';
 
 export const FOLDER_COLUMNS = [
   'folder.col.file', 'folder.col.bytes', 'folder.col.kb1000', 'folder.col.kb1024',
   'folder.col.pixels', 'folder.col.format', 'folder.col.verdict', 'folder.col.reason',
 ];
+
+// True when a check target sets a size or pixel limit. The format box
+// always holds a format, so a format alone does not show that a target was
+// set, and a check against it would pass every file of that format.
+export function setsALimit(target) {
+  return [target.minKb, target.maxKb, target.width, target.height].some((v) => v != null);
+}
 
 // A row fails when it could not be read or its report does not pass.
 export function isFailing(row) {
@@ -66,4 +74,35 @@ export function recordCells(lang, report) {
     [lang.t('folder.total'), lang.number(total), ...kbFigures(lang, total), '', '', '',
       lang.say(summaryMessage(report))],
   ];
+}
+
+// The line above a record: the target it was checked against and when, so
+// a printout still says what its verdicts mean. `target` is the one sent to
+// check_folder; `when` a Date.
+export function recordHead(lang, target, when) {
+  // Both sides given: exact or upper limits, as the check read them.
+  const fit = target.fit === 'exact' ? 'record.pxExact' : 'record.pxWithin';
+  const parts = ruleSummary(target).map((part) => lang.say(part.key === 'set.rule.px' ? { ...part, key: fit } : part));
+  const date = new Intl.DateTimeFormat(lang.documentLang(), { dateStyle: 'long', timeStyle: 'short' }).format(when);
+  return lang.t('record.head', { target: parts.join(' · '), date });
+}
+
+// Letter paper in portrait holds about this many characters of a 9 pt
+// table across, cell padding included; the A4 page is a little narrower.
+const PORTRAIT_CHARACTERS = 95;
+// Cell padding, in characters, and the widest a wrapping column is laid out.
+const CELL_PADDING = 1.5;
+const WRAPS_AT = { 0: 28, 7: 48 };
+
+// True when the record's table is too wide for a portrait page: the widest
+// cell of each column (names and reasons wrap, so they count up to a line
+// of their own), headings and the total's summary aside.
+export function printsLandscape(cells) {
+  const rows = cells.slice(1, -1);
+  let width = 0;
+  for (let column = 0; column < (cells[0]?.length ?? 0); column += 1) {
+    const widest = Math.max(0, ...rows.map((row) => String(row[column] ?? '').length));
+    width += Math.min(widest, WRAPS_AT[column] ?? Infinity) + CELL_PADDING;
+  }
+  return width > PORTRAIT_CHARACTERS;
 }

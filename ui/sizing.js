@@ -61,7 +61,7 @@ export function targetFromRule(rule) {
 
 // The state of the main target controls, as plain values:
 //   { minKb, maxKb, width, height: box texts; fit; format; convertOnly;
-//     signature; dpi: the DPI in force or null }
+//     signature; padToMin; dpi: the DPI in force or null }
 
 // True when the exact-size frame is in force.
 export function exactFrame(c) {
@@ -97,6 +97,7 @@ export function batchOptions(c) {
     convertOnly: Boolean(c.convertOnly),
     dpi: c.dpi ?? null,
     signature: Boolean(c.signature) && !c.convertOnly,
+    padToMin: Boolean(c.padToMin) && !c.convertOnly,
   };
 }
 

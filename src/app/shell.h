@@ -36,8 +36,9 @@ class Shell {
   // user cancels, or an error text. Called on the main thread.
   virtual Result<std::optional<std::string>> choose_folder(const FolderPanel& panel) = 0;
 
-  // Prints the page. Called on the main thread.
-  virtual Status print_page() = 0;
+  // Prints the page, on paper turned landscape when asked (for a wide
+  // table). Called on the main thread.
+  virtual Status print_page(bool landscape) = 0;
 
   // Opens a web address in the default browser.
   virtual Status open_url(std::string_view url) = 0;

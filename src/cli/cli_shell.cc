@@ -22,7 +22,7 @@ Result<std::optional<std::string>> CliShell::choose_folder(const FolderPanel&) {
   return fail("the folder panel needs Tarvo's window; tarvo-cli takes an output folder with --out");
 }
 
-Status CliShell::print_page() { return fail("printing needs Tarvo's window"); }
+Status CliShell::print_page(bool) { return fail("printing needs Tarvo's window"); }
 
 Status CliShell::open_url(std::string_view url) {
   return fail("tarvo-cli does not open a browser; the address is " + std::string(url));

@@ -15,7 +15,7 @@ class CliShell : public Shell {
   // The tool has no main loop: the work runs on the calling thread.
   void run_on_main(std::function<void()> work) override { work(); }
   Result<std::optional<std::string>> choose_folder(const FolderPanel& panel) override;
-  Status print_page() override;
+  Status print_page(bool landscape) override;
   Status open_url(std::string_view url) override;
   Status reveal(std::string_view path) override;
 

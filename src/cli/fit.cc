@@ -49,7 +49,7 @@ std::string describe(const std::string& file, const Progress& p) {
 int fit_main(const Words& words, const Registry& registry) {
   TargetFlags flags;
   std::optional<std::string> out_dir, name;
-  bool signature = false, convert_only = false;
+  bool signature = false, convert_only = false, pad_to_min = false;
   std::vector<std::string> files;
 
   for (size_t i = 0; i < words.size(); ++i) {
@@ -62,6 +62,8 @@ int fit_main(const Words& words, const Registry& registry) {
       signature = true;
     } else if (w == "--convert-only") {
       convert_only = true;
+    } else if (w == "--pad-to-min") {
+      pad_to_min = true;
     } else if (read_target_flag(words, &i, &flags, &why)) {
       if (!why.empty()) return misuse(why);
     } else if (w.starts_with("--")) {
@@ -78,6 +80,7 @@ int fit_main(const Words& words, const Registry& registry) {
   if (name) o.output_name = lossy_utf8(*name);
   o.signature = signature;
   o.convert_only = convert_only;
+  o.pad_to_min = pad_to_min;
 
   // Files are sized side by side on every core and written one by one in
   // input order, so names and lines come as a one-at-a-time run gives them.

@@ -1,8 +1,10 @@
 #include "engine/compress.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/dimensions.h"
+#include "engine/floor_padding.h"
 #include "engine/jfif.h"
 #include "engine/limits.h"
 #include "engine/pdf.h"
@@ -23,7 +25,41 @@ Result<Sized> encode_whole(const Image& image, OutFormat format, int quality) {
   return Sized{image, std::move(*bytes), q, false};
 }
 
-// Raises a lossy output that is below the floor as far as the cap allows,
+// The codings tried, in this order, to lift a lossy output that is under
+// the minimum; each gives a longer file at a quality than the one before.
+// The first is the search's own coding, so an output that reaches the
+// minimum by quality alone comes out as it always has. WebP has only it.
+constexpr JpegCoding kLongerCodings[] = {
+    {},                                                // quality, up to 100 (4:4:4 from 90)
+    {.full_chroma = true},                             // 4:4:4 at every quality
+    {.full_chroma = true, .standard_tables = true},    // and the standard Huffman tables
+};
+
+std::span<const JpegCoding> longer_codings(OutFormat format) {
+  if (format == OutFormat::Webp) return std::span(kLongerCodings).first(1);
+  return kLongerCodings;
+}
+
+// Raises a lossy output that is below the floor as far as the cap allows:
+// the highest quality under the cap in each coding in turn, until one
+// reaches the floor. The longest found stays.
+Status raise_towards(Sized& out, OutFormat format, uint64_t cap, uint64_t floor) {
+  Image rgb = materialize(to_rgb8(out.image));
+  const int lowest = out.quality.value_or(kLowestQuality);
+  for (const JpegCoding& coding : longer_codings(format)) {
+    auto raised = quality_search(rgb, format, cap, lowest, kRaiseCeiling, coding);
+    if (!raised) return raised.take_error();
+    if (*raised && (*raised)->bytes.size() > out.bytes.size()) {
+      out.bytes = std::move((*raised)->bytes);
+      out.quality = (*raised)->quality;
+    }
+    if (out.bytes.size() >= floor) break;
+  }
+  out.image = rgb;
+  return ok_status();
+}
+
+// Raises an output that is below the floor, pads it when the job allows,
 // then judges it: verdict within the limits, warning below the floor.
 Status judge_range(Sized& out, Compressed& c, const Options& o) {
   const ByteLimits limits = byte_limits(o.max_kb, o.min_kb);
@@ -31,15 +67,16 @@ Status judge_range(Sized& out, Compressed& c, const Options& o) {
   const uint64_t floor = *limits.floor;
   const bool lossy = is_lossy(o.format);
   if (out.bytes.size() < floor && lossy) {
-    Image rgb = materialize(to_rgb8(out.image));
-    auto raised = quality_search(rgb, o.format, cap, out.quality.value_or(kLowestQuality),
-                                 kRaiseCeiling);
-    if (!raised) return raised.take_error();
-    if (*raised) {
-      out.bytes = std::move((*raised)->bytes);
-      out.quality = (*raised)->quality;
+    if (Status s = raise_towards(out, o.format, cap, floor); !s) return s;
+  }
+  if (out.bytes.size() < floor && o.pad_to_min && floor <= cap) {
+    const uint64_t before = out.bytes.size();
+    std::optional<Bytes> padded = padded_to(out.bytes, o.format, floor, out.image.width(),
+                                            out.image.height());
+    if (padded && padded->size() <= cap) {
+      out.bytes = std::move(*padded);
+      c.notes.push_back(msg("row.padded", {{"added", out.bytes.size() - before}, {"min", *o.min_kb}}));
     }
-    out.image = rgb;
   }
   const uint64_t length = out.bytes.size();
   const std::vector<MsgArg> args = {{"out", length / 1024}, {"min", *o.min_kb}, {"max", *o.max_kb}};
@@ -51,7 +88,7 @@ Status judge_range(Sized& out, Compressed& c, const Options& o) {
   c.floor_missed = true;
   bool reachable = out.shrank;
   if (!reachable && lossy) {
-    Result<Bytes> best = encode_rgb(out.image, o.format, kRaiseCeiling);
+    Result<Bytes> best = encode_rgb(out.image, o.format, kRaiseCeiling, longer_codings(o.format).back());
     if (!best) return best.take_error();
     reachable = best->size() >= floor;
   }

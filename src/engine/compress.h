@@ -35,8 +35,11 @@ std::string size_counts(uint64_t length);
 
 // Runs the job on `image`: signature clean-up, the dimension step, the search
 // under the byte cap (quality and scale for jpeg/webp/pdf, scale for
-// png/bmp/tiff), raising towards the minimum, the verdict or warning, the
-// resolution (JFIF density, PDF page size) and the size counts.
+// png/bmp/tiff), raising towards the minimum (quality up to 100, then for a
+// JPEG or PDF 4:4:4 chroma at every quality, then also the standard Huffman
+// tables), padding to the minimum when the job allows it (row.padded), the
+// verdict or warning, the resolution (JFIF density, PDF page size) and the
+// size counts.
 // Errors: encoder texts, engine.targetMissed, engine.losslessMissed,
 // "image processing failed: {}".
 Result<Compressed> compress_image(Image image, const Options& options);

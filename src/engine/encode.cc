@@ -34,11 +34,13 @@ constexpr uint8_t kJfifSegment[] = {0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F
 // libvips writes EXIF (and any profile) unless told to strip, and stripping
 // also drops the JFIF header that forms and the resolution step look for;
 // so the JPEG is stripped and gets a plain JFIF header after its start marker.
-Result<Bytes> encode_jpeg(const Image& rgb, int quality) {
+Result<Bytes> encode_jpeg(const Image& rgb, int quality, JpegCoding coding) {
   Result<Bytes> out = save_with("jpeg", [&] {
     return rgb.jpegsave_buffer(VImage::option()
                                    ->set("Q", std::clamp(quality, 1, 100))
-                                   ->set("optimize_coding", true)
+                                   ->set("optimize_coding", !coding.standard_tables)
+                                   ->set("subsample_mode", coding.full_chroma ? VIPS_FOREIGN_SUBSAMPLE_OFF
+                                                                              : VIPS_FOREIGN_SUBSAMPLE_AUTO)
                                    ->set("interlace", false)
                                    ->set("strip", true));
   });
@@ -83,16 +85,16 @@ Result<const uint8_t*> rgb_pixels(const Image& rgb, std::string_view format) {
   }
 }
 
-Result<Bytes> encode_rgb(const Image& rgb, OutFormat format, int quality) {
+Result<Bytes> encode_rgb(const Image& rgb, OutFormat format, int quality, JpegCoding coding) {
   ensure_vips();
   PhaseScope phase(encode_phase(format == OutFormat::Webp ? "webp" : "jpeg", rgb.width(), rgb.height()));
   switch (format) {
     case OutFormat::Jpeg:
-      return encode_jpeg(rgb, quality);
+      return encode_jpeg(rgb, quality, coding);
     case OutFormat::Webp:
       return encode_webp(rgb, quality);
     case OutFormat::Pdf: {
-      Result<Bytes> jpeg = encode_jpeg(rgb, quality);
+      Result<Bytes> jpeg = encode_jpeg(rgb, quality, coding);
       if (!jpeg) return jpeg;
       return wrap_jpeg(*jpeg, static_cast<uint32_t>(rgb.width()),
                        static_cast<uint32_t>(rgb.height()), kDefaultPdfDpi);

@@ -16,16 +16,26 @@ using Bytes = std::vector<uint8_t>;
 // WebP's own limit on each side.
 inline constexpr int kWebpMaxSide = 16383;
 
+// How a JPEG is coded beyond its quality. The default is the smallest
+// file: chroma halved both ways below quality 90 and optimised Huffman
+// tables. The other settings only make a file longer, for an output that
+// falls short of a form's minimum.
+struct JpegCoding {
+  bool full_chroma = false;     // 4:4:4 at every quality
+  bool standard_tables = false;  // the standard Huffman tables, not optimised ones
+};
+
 // Encodes an 8-bit RGB image (see to_rgb8) in a lossy format at `quality`:
 //   jpeg: baseline JPEG with a JFIF header, optimised Huffman tables, no
-//         metadata (quality clamped to 1..100);
+//         metadata (quality clamped to 1..100), or as `coding` says;
 //   webp: lossy WebP through libwebp at `quality` as a float;
 //   pdf:  the JPEG wrapped in a one-page PDF at 96 dpi.
+// WebP ignores `coding`.
 // Reads the pixels many times cheaply when `rgb` is held in memory
 // (materialize). Errors: "jpeg encode failed: {}", "webp encode failed: {}",
 // and "a lossless format does not go through the quality path" for png, bmp
 // and tiff.
-Result<Bytes> encode_rgb(const Image& rgb, OutFormat format, int quality);
+Result<Bytes> encode_rgb(const Image& rgb, OutFormat format, int quality, JpegCoding coding = {});
 
 // The pixels of an 8-bit RGB image as one buffer, rows packed, for encoders
 // that take a buffer. Error: "{format} encode failed: {}".

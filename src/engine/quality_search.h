@@ -15,8 +15,9 @@ struct Encoded {
 // Binary search over the whole qualities lowest..highest, assuming the size
 // grows with the quality: the highest quality whose encoding (encode_rgb of
 // `rgb`, which should be held in memory) is at most `cap` bytes, with its
-// bytes; nullopt when none fits. An encoder error ends the search.
+// bytes; nullopt when none fits. An encoder error ends the search. A JPEG
+// (also inside a PDF) is coded as `coding` says.
 Result<std::optional<Encoded>> quality_search(const Image& rgb, OutFormat format, uint64_t cap,
-                                              int lowest, int highest);
+                                              int lowest, int highest, JpegCoding coding = {});
 
 }  // namespace tarvo

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/paper_light.h"
+
 namespace tarvo {
 
 namespace {
@@ -44,7 +46,8 @@ struct GFree {
 }  // namespace
 
 Image clean_signature(const Image& in) {
-  Image rgb = to_rgb8(in);
+  // Uneven light would leave the shadowed paper darker than the black point.
+  Image rgb = without_paper_light(to_rgb8(in));
   const int w = rgb.width();
   const int h = rgb.height();
   size_t size = 0;

@@ -1,5 +1,7 @@
 // Signature clean-up: a photographed signature becomes dark ink on white
-// paper, cropped to the ink with a margin.
+// paper, cropped to the ink with a margin. The paper's uneven light is
+// divided out first (see paper_light.h), so a shadow neither stays on the
+// paper nor counts as ink.
 #pragma once
 
 #include "engine/image.h"

@@ -117,6 +117,7 @@ Result<Options> read_options(const Json& v) {
   }
   o.dpi = r.opt_u32("dpi");
   o.signature = r.opt_bool("signature");
+  o.pad_to_min = r.opt_bool("padToMin");
   if (!r.ok()) return fail(r.error());
   return o;
 }
@@ -144,6 +145,7 @@ Json to_json(const Options& o) {
   j["focus"] = o.focus ? to_json(*o.focus) : Json(nullptr);
   j["dpi"] = opt_json(o.dpi);
   j["signature"] = o.signature;
+  j["padToMin"] = o.pad_to_min;
   return j;
 }
 

@@ -61,6 +61,10 @@ struct Options {
   // density, a PDF's page scale. The pixels do not change.
   std::optional<uint32_t> dpi;
   bool signature = false;  // clean up a photographed signature first
+  // When the output stays under the minimum, lengthen the file with comment
+  // bytes that decoders skip (JPEG and PDF only) rather than miss it.
+  // Opt-in: the picture is no better for it.
+  bool pad_to_min = false;
 };
 
 // The result of one sized file. Messages are descriptors (see msg.h).

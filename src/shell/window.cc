@@ -365,9 +365,13 @@ Result<std::optional<std::string>> Window::choose_folder(const FolderPanel& pane
   return run_folder_panel(gtk_window(), panel);
 }
 
-Status Window::print_page() {
+Status Window::print_page(bool landscape) {
   if (!view_) return fail("print: the window is not open");
   WebKitPrintOperation* op = webkit_print_operation_new(view_);
+  GtkPageSetup* page = gtk_page_setup_new();
+  gtk_page_setup_set_orientation(page, landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+  webkit_print_operation_set_page_setup(op, page);
+  g_object_unref(page);
   struct Outcome {
     bool finished = false;
     std::string error;

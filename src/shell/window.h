@@ -41,7 +41,7 @@ class Window : public Shell {
   void emit(std::string_view event, const Json& payload) override;
   void run_on_main(std::function<void()> work) override;
   Result<std::optional<std::string>> choose_folder(const FolderPanel& panel) override;
-  Status print_page() override;
+  Status print_page(bool landscape) override;
   Status open_url(std::string_view url) override;
   Status reveal(std::string_view path) override;
   Status restart() override;

@@ -8,7 +8,7 @@ namespace {
 
 class RefusingPrinter : public TestShell {
  public:
-  Status print_page() override {
+  Status print_page(bool) override {
     ++prints;
     return fail("print: the printer is out of paper");
   }
@@ -32,6 +32,21 @@ TEST(PrintRecord, AnswersNullOncePrinted) {
   Response r = app.registry().call("print_record", Json::object());
   ASSERT_EQ(r.status, CallStatus::Answered) << r.error;
   EXPECT_EQ(std::get<Json>(r.reply), Json(nullptr));
+}
+
+// A wide record printed in portrait lost its right-hand columns: the
+// page's ask for landscape must reach the window, and portrait stays the
+// default.
+TEST(PrintRecord, TurnsThePaperWhenAsked) {
+  TestShell shell;
+  App app(shell);
+  for (const Json& args : {Json{{"landscape", true}}, Json::object(), Json{{"landscape", false}}}) {
+    Response r = app.registry().call("print_record", args);
+    ASSERT_EQ(r.status, CallStatus::Answered) << r.error;
+  }
+  EXPECT_EQ(shell.printed_landscape(), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(app.registry().call("print_record", Json{{"landscape", "yes"}}).status,
+            CallStatus::BadArguments);
 }
 
 }  // namespace

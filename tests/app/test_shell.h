@@ -62,7 +62,16 @@ class TestShell : public Shell {
     panels_.push_back(panel);
     return folder_choice;
   }
-  Status print_page() override { return ok_status(); }
+  Status print_page(bool landscape) override {
+    std::lock_guard lock(mu_);
+    printed_landscape_.push_back(landscape);
+    return ok_status();
+  }
+  // The orientation asked of each print, in order.
+  std::vector<bool> printed_landscape() {
+    std::lock_guard lock(mu_);
+    return printed_landscape_;
+  }
   Status open_url(std::string_view url) override {
     std::lock_guard lock(mu_);
     opened_.emplace_back(url);
@@ -105,6 +114,7 @@ class TestShell : public Shell {
   std::vector<std::pair<std::string, Json>> events_;
   std::vector<FolderPanel> panels_;
   std::vector<std::string> opened_;
+  std::vector<bool> printed_landscape_;
   std::vector<std::string> revealed_;
   std::mutex main_mu_;
   std::condition_variable main_cv_;

@@ -127,6 +127,27 @@ TEST(FitCli, ConvertOnlyKeepsPixels) {
   EXPECT_TRUE(r.lines[0]["result"]["quality"].is_null());
 }
 
+// A small signature under the minimum at every quality is a miss unless
+// --pad-to-min asks for padding; then the written file meets the range, its
+// line says it was padded, and the English line says the picture is unchanged.
+TEST(FitCli, PadToMinMeetsTheMinimumOnlyWhenAsked) {
+  TempDir dir;
+  const fs::path input = dir / "signature.png";
+  photo(140, 60).write_to_file(input.c_str());
+  FitRun plain = fit({"--min", "40", "--max", "60", "--out", (dir / "plain").string(), input.string()});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_TRUE(plain.lines[0]["result"]["floorMissed"].get<bool>());
+
+  FitRun padded = fit({"--min", "40", "--max", "60", "--pad-to-min", "--out", (dir / "padded").string(),
+                       input.string()});
+  ASSERT_EQ(padded.status, 0) << padded.err;
+  check_written(padded.lines[0], "jpeg", 60, 40);
+  const Json& o = padded.lines[0]["result"];
+  EXPECT_FALSE(o["floorMissed"].get<bool>());
+  EXPECT_EQ(parse_msg(o["verdict"].get<std::string>())->key, "row.withinRange");
+  EXPECT_NE(padded.err.find("the picture is unchanged"), std::string::npos) << padded.err;
+}
+
 // A file that fails must not hide the others, and the exit status must say so.
 TEST(FitCli, FailedFileExitsOne) {
   TempDir dir;

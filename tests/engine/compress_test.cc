@@ -7,7 +7,9 @@
 #include "engine/dimensions.h"
 #include "engine/limits.h"
 #include "engine/size_search.h"
+#include "engine/pdf.h"
 #include "fixtures.h"
+#include "test_images.h"
 #include "records/msg.h"
 
 namespace tarvo {
@@ -231,6 +233,77 @@ TEST(Compress, QualityJumpOverWindowIsWindowMissed) {
   EXPECT_EQ(key_of(*c->warning), "row.windowMissed");
   EXPECT_FALSE(c->verdict);
   EXPECT_EQ(c->width, 300u);
+}
+
+// The decoded pixels of a JPEG, or of the JPEG inside a PDF.
+std::string pixels_of(const Bytes& file, OutFormat f) {
+  Bytes jpeg = file;
+  if (f == OutFormat::Pdf) {
+    auto inner = jpeg_in(file);
+    if (!inner) return "(no JPEG inside)";
+    jpeg.assign(inner->begin(), inner->end());
+  }
+  return testing::decoded_pixels(jpeg);
+}
+
+// A clean 140 x 60 signature stays under 10 KB at quality 100 in every
+// coding. Saved as if fine, it would be refused by the form; so without
+// padding it stays a miss with its warning, and with padding, asked for, it
+// meets the range, says so, and shows the very same picture. PNG has no
+// sound place for padding and stays a miss.
+TEST(Compress, PaddingMeetsTheMinimumOnlyWhenAsked) {
+  const Image signature = scribble(140, 60, kBlackInk, Shadow::None, 0).photo;
+  for (OutFormat f : {OutFormat::Jpeg, OutFormat::Pdf, OutFormat::Png}) {
+    SCOPED_TRACE(std::string(format_name(f)));
+    Options o = opts(f, 10, 20);
+    auto plain = compress_image(signature, o);
+    ASSERT_TRUE(plain) << plain.error();
+    ASSERT_LT(plain->bytes.size(), 10u * 1024);
+    EXPECT_TRUE(plain->floor_missed);
+    EXPECT_EQ(key_of(plain->warning.value_or("")), "row.belowMinimum");
+
+    o.pad_to_min = true;
+    auto padded = compress_image(signature, o);
+    ASSERT_TRUE(padded) << padded.error();
+    if (f == OutFormat::Png) {
+      EXPECT_EQ(padded->bytes, plain->bytes);
+      EXPECT_TRUE(padded->floor_missed);
+      continue;
+    }
+    EXPECT_FALSE(padded->floor_missed);
+    EXPECT_FALSE(padded->warning);
+    EXPECT_EQ(key_of(padded->verdict.value_or("")), "row.withinRange");
+    EXPECT_EQ(keys(padded->notes), std::vector<std::string>{"row.padded"});
+    EXPECT_GE(padded->bytes.size(), 10u * 1024);
+    EXPECT_LE(padded->bytes.size(), 10u * 1024 + 8);
+    EXPECT_EQ(padded->quality, plain->quality);
+    EXPECT_EQ(pixels_of(padded->bytes, f), pixels_of(plain->bytes, f));
+  }
+  // An output already in range is never padded.
+  Options within = opts(OutFormat::Jpeg, 20, 50);
+  auto unpadded = compress_image(photo(800, 600), within);
+  within.pad_to_min = true;
+  auto asked = compress_image(photo(800, 600), within);
+  ASSERT_TRUE(unpadded && asked);
+  EXPECT_EQ(asked->bytes, unpadded->bytes);
+}
+
+// Quality alone may stop short of a minimum that the same picture reaches
+// with the standard Huffman tables (longer than optimised ones): the file
+// must then meet the range instead of being saved as a miss.
+TEST(Compress, LongerCodingsReachAMinimumQualityAloneMisses) {
+  const Image rgb = photo(160, 120, 4);
+  const size_t by_quality = encode_rgb(rgb, OutFormat::Jpeg, 100)->size();
+  const size_t longest =
+      encode_rgb(rgb, OutFormat::Jpeg, 100, {.full_chroma = true, .standard_tables = true})->size();
+  const uint32_t min_kb = static_cast<uint32_t>(longest / 1024);
+  ASSERT_GT(min_kb * 1024u, by_quality) << "this picture's codings differ by less than a kilobyte";
+  auto c = compress_image(rgb, opts(OutFormat::Jpeg, min_kb, 2 * min_kb));
+  ASSERT_TRUE(c) << c.error();
+  EXPECT_FALSE(c->floor_missed);
+  EXPECT_EQ(key_of(c->verdict.value_or("")), "row.withinRange");
+  EXPECT_GE(c->bytes.size(), min_kb * 1024u);
+  EXPECT_EQ(c->width, 160u);
 }
 
 // A form that asks for exact pixels refuses any other size: under a tight

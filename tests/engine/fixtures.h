@@ -34,6 +34,17 @@ inline std::vector<uint8_t> read_bytes(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The decoded pixels of an encoded picture, so two files can be compared
+// picture for picture.
+inline std::string decoded_pixels(const std::vector<uint8_t>& file) {
+  Image img = materialize(Image::new_from_buffer(std::string(file.begin(), file.end()), ""));
+  size_t n = 0;
+  void* data = img.write_to_memory(&n);
+  std::string out(static_cast<const char*>(data), n);
+  g_free(data);
+  return out;
+}
+
 inline void write_text(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "test_images.h"
 
 namespace tarvo {
@@ -80,6 +82,41 @@ TEST(CleanSignature, AlphaIsIgnored) {
   Image out = clean_signature(rgba);
   EXPECT_EQ(out.bands(), 3);
   EXPECT_EQ(out.width(), 17);
+}
+
+// A phone photo of a signature has a shadow across the paper. One black
+// and white point for the whole photo left the shadowed paper brown and
+// counted it as ink, so the crop took in most of the sheet. The paper's
+// light is divided out first: the paper comes out near white and the crop
+// is the ink's box with the usual margin, within a few pixels.
+TEST(CleanSignature, ShadowedPaperTurnsWhiteAndTheCropFollowsTheInk) {
+  struct Case {
+    const char* name;
+    std::array<double, 3> ink;
+    Shadow shadow;
+  } cases[] = {
+      {"black ink, even light", kBlackInk, Shadow::None},
+      {"black ink, linear shadow", kBlackInk, Shadow::Linear},
+      {"blue ink, linear shadow", kBlueInk, Shadow::Linear},
+      {"black ink, corner shadow", kBlackInk, Shadow::Corner},
+      {"blue ink, corner shadow", kBlueInk, Shadow::Corner},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Scribble s = scribble(1200, 800, c.ink, c.shadow);
+    const int margin = std::max(8, static_cast<int>(std::max(s.x1 - s.x0, s.y1 - s.y0) * 0.06));
+    Image out = clean_signature(s.photo);
+    EXPECT_NEAR(out.width(), s.x1 - s.x0 + 1 + 2 * margin, 4);
+    EXPECT_NEAR(out.height(), s.y1 - s.y0 + 1 + 2 * margin, 4);
+    // The corners lie in the margin: paper, and the darkest of it where
+    // the shadow falls from the left or the top left.
+    for (auto [x, y] : {std::pair{0, 0}, {out.width() - 1, 0}, {0, out.height() - 1},
+                        {out.width() - 1, out.height() - 1}}) {
+      EXPECT_TRUE(near(rgb_at(out, x, y), {255, 255, 255}, 12)) << x << "," << y;
+    }
+    // The ink is still ink: the darkest of the picture stays dark.
+    EXPECT_LT(out.extract_band(0).min(), 100);
+  }
 }
 
 }  // namespace

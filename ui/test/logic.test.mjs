@@ -8,7 +8,7 @@ import {
   slotPixels, slotOptions, slotExtension, ruleSummary, slotWantsDpi,
 } from '../sizing.js';
 import { frameSize, clampCentre, focusOf, frameValueText, arrowStep } from '../crop-frame.js';
-import { rowTexts, recordCells, isFailing } from '../record.js';
+import { rowTexts, recordCells, isFailing, setsALimit, recordHead, printsLandscape } from '../record.js';
 import { makeLanguage } from '../i18n.js';
 
 const dictionary = JSON.parse(readFileSync(new URL('../dictionary.json', import.meta.url), 'utf8'));
@@ -62,18 +62,20 @@ test('printed lengths become pixels at a DPI', () => {
 
 const controls = (over = {}) => ({
   minKb: '20', maxKb: '50', width: '200', height: '230', fit: 'exact', format: 'jpeg',
-  convertOnly: false, signature: true, dpi: 300, ...over,
+  convertOnly: false, signature: true, padToMin: true, dpi: 300, ...over,
 });
 
-test('"Convert only" sends no limits and no signature, whatever the boxes hold', () => {
+test('"Convert only" sends no limits, no signature and no padding, whatever the boxes hold', () => {
   assert.deepEqual(batchOptions(controls({ convertOnly: true })), {
     maxKb: null, minKb: null, width: null, height: null, fit: 'exact', format: 'jpeg',
-    convertOnly: true, dpi: 300, signature: false,
+    convertOnly: true, dpi: 300, signature: false, padToMin: false,
   });
   assert.deepEqual(batchOptions(controls({ minKb: '', width: ' ' })), {
     maxKb: 50, minKb: null, width: null, height: 230, fit: 'exact', format: 'jpeg',
-    convertOnly: false, dpi: 300, signature: true,
+    convertOnly: false, dpi: 300, signature: true, padToMin: true,
   });
+  // Off unless asked: a page that never shows the box pads nothing.
+  assert.equal(batchOptions(controls({ padToMin: undefined })).padToMin, false);
   assert.deepEqual(checkTarget(controls()), { minKb: 20, maxKb: 50, width: 200, height: 230, fit: 'exact', format: 'jpeg' });
 });
 
@@ -176,4 +178,35 @@ test('the record holds headings, every row and the total, in the chosen language
   assert.ok(cells.every((row) => row.length === 8));
   assert.deepEqual(cells[4].slice(0, 7), ['Total', '2,078,730', '2,078.7', '2,030.0', '', '', '']);
   assert.equal(cells[4][7], 'Fichiers vérifiés\u00a0: 3. Conformes\u00a0: 1. Non conformes\u00a0: 1. Illisibles\u00a0: 1.');
+});
+
+// With the boxes empty the format box still holds "jpeg", and a check
+// against that alone passed every JPEG of a folder: it must ask for a limit.
+test('a check target with only the format box sets no limit; any KB or pixel box does', () => {
+  const empty = controls({ minKb: '', maxKb: '', width: '', height: '' });
+  assert.equal(setsALimit(checkTarget(empty)), false);
+  assert.equal(setsALimit(checkTarget(controls({ ...empty, convertOnly: true, maxKb: '50' }))), false);
+  for (const box of ['minKb', 'maxKb', 'width', 'height']) {
+    assert.equal(setsALimit(checkTarget({ ...empty, [box]: '30' })), true, box);
+  }
+});
+
+// Printed on Letter paper, the record lost its reason column on the right
+// and did not say what its verdicts were measured against.
+test('a record with reasons prints landscape, a narrow one portrait, under the target and the date', () => {
+  const l = english();
+  assert.equal(printsLandscape(recordCells(l, report)), true);
+  const plain = { pass: true, clauses: [], countVerdict: null, width: 200, height: 230, format: 'JPEG', bytes: 30720 };
+  const narrow = {
+    ...report, rows: [{ file: '/f/a.jpg', name: 'a.jpg', bytes: 30720, error: null, report: plain }],
+    passed: 1, failed: 0, unreadable: 0, totalBytes: 30720,
+  };
+  assert.equal(printsLandscape(recordCells(l, narrow)), false);
+  const when = new Date(2026, 11, 14, 19, 30);
+  const target = { minKb: 20, maxKb: 50, width: 200, height: 230, fit: 'exact', format: 'jpeg' };
+  assert.match(recordHead(l, target, when),
+    /^Checked against 20 to 50 KB · exactly 200×230 px · JPEG on December 14, 2026.*7:30/);
+  l.setChoice('fr');
+  assert.match(recordHead(l, { ...target, minKb: null, fit: 'within' }, when),
+    /^Vérifié par rapport à jusqu'à 50 Ko · au plus 200×230 px · JPEG le 14 décembre 2026/);
 });
