@@ -167,6 +167,7 @@ export function slotOptions(slot, pageFormat, pageDpi) {
     focus: slot.focus ?? null,
     dpi: slot.rule.dpi ?? pageDpi ?? null,
     signature: Boolean(slot.signature),
+    padToMin: Boolean(slot.padToMin),
   };
 }
 

@@ -31,6 +31,7 @@ export function openSet(notice, slots, names = [], dpi = null) {
       focus: null,
       offersSignature: isSignatureSlot(slot),
       signature: false,         // the clean-up is chosen for this slot
+      padToMin: false,          // a file under the slot's minimum is padded up to it
       acceptedSignature: null,  // the file whose clean-up preview was accepted
     })),
   };
@@ -123,6 +124,11 @@ function slotElement(slot, index) {
         type: 'checkbox', checked: slot.signature, disabled: busy,
         onchange: (event) => chooseSignature(index, event.target.checked),
       }), ` ${lang.t('signature.label')}`),
+    slot.rule.minKb != null && el('label', { class: 'check slot-pad', title: lang.t('target.padToMinTip') },
+      el('input', {
+        type: 'checkbox', checked: slot.padToMin, disabled: busy,
+        onchange: (event) => { slot.padToMin = event.target.checked; },
+      }), ` ${lang.t('target.padToMin')}`),
     el('div', { class: 'slot-status' }, ...slotStatus(slot)),
     ...(slot.rule.notes ?? []).map((m) => status(lang.render(m), 'note')));
 }

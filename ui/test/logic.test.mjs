@@ -102,7 +102,7 @@ test('a slot with a printed length waits for a DPI, then converts and goes exact
   assert.equal(slotOptions(slot, 'png', null).fit, 'within');
   assert.deepEqual(slotOptions(slot, 'png', 300), {
     maxKb: 20, minKb: 10, width: 413, height: 531, fit: 'exact', format: 'png',
-    convertOnly: false, outputName: 'photo', focus: null, dpi: 300, signature: false,
+    convertOnly: false, outputName: 'photo', focus: null, dpi: 300, signature: false, padToMin: false,
   });
   // The rule's own DPI wins over the page's.
   assert.equal(slotPixels({ ...r, dpi: 100 }, 300).width, 138);
