@@ -148,6 +148,7 @@ Result<Call> compress_batch_command(const Json& args) {
     return Call([a](Context& ctx) -> Answer {
       Status destination = check_destination(ctx, a.beside);
       if (!destination) return destination.take_error();
+      if (Status asked = check_options(a.options); !asked) return asked.take_error();
       const size_t total = a.files.size();
       auto options_of = [&a](size_t i) {
         Options options = a.options;
@@ -181,6 +182,7 @@ Result<Call> compress_slot_command(const Json& args) {
     return Call([a](Context& ctx) -> Answer {
       Status destination = check_destination(ctx, a.beside);
       if (!destination) return destination.take_error();
+      if (Status asked = check_options(a.options); !asked) return asked.take_error();
       Progress p = finish_one(ctx, 0, 1, a.file, a.options, a.beside, size_one(a.file, a.options));
       note_run(ctx, {p});
       return Reply{to_json(p)};

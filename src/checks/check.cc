@@ -9,6 +9,7 @@
 
 #include "engine/compress.h"
 #include "engine/load.h"
+#include "engine/pdf_intact.h"
 #include "records/msg.h"
 
 namespace tarvo {
@@ -185,6 +186,9 @@ Result<Report> check_file(const std::string& path, const Target& target) {
   Head head = read_head(path);
   bool pdf = is_pdf(head);
   if (pdf) {
+    // Judged by its ends: a document cut short or a file that only starts
+    // like a PDF is damaged, not a pass.
+    if (Status intact = check_pdf_intact(path); !intact) return intact.take_error();
     r.format = "PDF";
   } else {
     Result<Measured> m = measure_picture(path, head);

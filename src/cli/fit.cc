@@ -81,6 +81,8 @@ int fit_main(const Words& words, const Registry& registry) {
   o.signature = signature;
   o.convert_only = convert_only;
   o.pad_to_min = pad_to_min;
+  // A target no file could be made to is refused once, before any file is read.
+  if (Status s = check_options(o); !s) return misuse(render_english(s.error()));
 
   // Files are sized side by side on every core and written one by one in
   // input order, so names and lines come as a one-at-a-time run gives them.

@@ -12,9 +12,11 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/bomb_guard.h"
 #include "engine/exr_header.h"
 #include "engine/heic.h"
 #include "engine/image_format.h"
+#include "engine/jpeg_damage.h"
 #include "engine/memory_decoders.h"
 #include "engine/netpbm_header.h"
 #include "engine/pixel_limit.h"
@@ -28,8 +30,13 @@ namespace {
 // while a file was being decoded. Decoding runs on the loading thread only,
 // so a warning found here belongs to that file.
 thread_local std::string last_warning;
+// How many warnings came on this thread since the load began. libjpeg's
+// damage warnings reach here only as libvips' count of them when its
+// decoder closes, and only the first one's text.
+thread_local int warnings_seen = 0;
 
 void keep_warning(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+  ++warnings_seen;
   if (message != nullptr) last_warning = message;
 }
 
@@ -216,30 +223,69 @@ Image upright(const Image& in) {
   return materialize(in.autorot());
 }
 
+// The header's claims, before any pixel: the pixel limit and the bomb guard
+// judge the whole picture whatever reduction is asked later.
+Result<PictureHeader> header_of(ImageFormat f, const Image& lazy, uint64_t file_bytes) {
+  if (Status s = check_pixel_limit(static_cast<uint64_t>(lazy.width()),
+                                   static_cast<uint64_t>(lazy.height()));
+      !s) {
+    return fail(decode_failed(s.error()));
+  }
+  PictureHeader h;
+  h.format = f;
+  h.width = lazy.width();
+  h.height = lazy.height();
+  // Radiance's packed RGBE is unpacked to floating-point RGB.
+  const uint64_t pixel_bytes = lazy.coding() == VIPS_CODING_RAD
+                                   ? 3 * sizeof(float)
+                                   : static_cast<uint64_t>(lazy.bands()) * vips_format_sizeof(lazy.format());
+  h.decoded_bytes = static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height) * pixel_bytes;
+  h.file_bytes = file_bytes;
+  // Orientations 5 to 8 turn the picture a quarter; ImageMagick's formats
+  // carry no EXIF (see decode_with_vips).
+  if (!is_magick(f) && orientation_of(lazy) >= 5) std::swap(h.width, h.height);
+  if (Status s = check_packing(h); !s) return s.take_error();
+  return h;
+}
+
+// The reduction for a JPEG: `long_side` > 0 (a view of that size) decides,
+// else the plan's answer; 1 for other formats.
+int jpeg_reduction(ImageFormat f, const PictureHeader& h, int long_side, const DecodePlan& plan) {
+  int asked = plan ? plan(h) : 1;
+  if (f != ImageFormat::Jpeg) return 1;
+  if (long_side > 0) return jpeg_shrink_for(h.width, h.height, long_side);
+  if (asked != 2 && asked != 4 && asked != 8) return 1;
+  // Never a reduction that leaves a side of 0 pixels.
+  return std::min(asked, std::max(1, jpeg_shrink_for(h.width, h.height, 1)));
+}
+
 // `long_side` > 0 lets a JPEG decode reduced for a view of that size; the
 // pixel limit is checked on the whole picture's header either way.
 Result<ReducedImage> decode_with_vips(ImageFormat f, const std::vector<uint8_t>& bytes, int fd,
-                                      int long_side = 0) {
+                                      int long_side = 0, const DecodePlan& plan = nullptr) {
   try {
     vips::VSource source = vips::VSource::new_from_memory(bytes.data(), bytes.size());
     Image lazy = open_with_vips(f, source, fd);
+    Result<PictureHeader> header = header_of(f, lazy, bytes.size());
+    if (!header) return header.take_error();
     int whole_w = lazy.width(), whole_h = lazy.height();
-    if (Status s = check_pixel_limit(static_cast<uint64_t>(lazy.width()),
-                                     static_cast<uint64_t>(lazy.height()));
-        !s) {
-      return fail(decode_failed(s.error()));
-    }
-    if (f == ImageFormat::Jpeg && long_side > 0) {
-      int shrink = jpeg_shrink_for(lazy.width(), lazy.height(), long_side);
-      if (shrink > 1) {
-        vips::VSource again = vips::VSource::new_from_memory(bytes.data(), bytes.size());
-        lazy = open_with_vips(f, again, fd, shrink);
-      }
+    if (int shrink = jpeg_reduction(f, *header, long_side, plan); shrink > 1) {
+      vips::VSource again = vips::VSource::new_from_memory(bytes.data(), bytes.size());
+      lazy = open_with_vips(f, again, fd, shrink);
     }
     // Radiance stores packed RGBE; unpack it to floating-point RGB, the
     // layout every later step reads.
     if (lazy.coding() == VIPS_CODING_RAD) lazy = lazy.rad2float();
     Image img = decode_on_this_thread(lazy);
+    if (f == ImageFormat::Jpeg) {
+      // libvips reports libjpeg's warnings when its decoder closes, which
+      // dropping the last reference does here, on this thread. Only a file
+      // that warned is read again, to learn what each warning was.
+      lazy = Image();
+      if (warnings_seen > 0) {
+        if (Status s = check_jpeg_scan(bytes); !s) return fail(msg("engine.damaged", {{"error", s.error()}}));
+      }
+    }
     // A floating-point map holds 0 to 1 where every later step expects
     // libvips' 0 to 255 for sRGB and grey.
     if (f == ImageFormat::Pnm && img.format() == VIPS_FORMAT_FLOAT) img = materialize(img * 255.0);
@@ -287,10 +333,11 @@ Result<ReducedImage> whole(Result<Image> img) {
 }
 
 // load_image and load_image_reduced: `long_side` 0 decodes whole.
-Result<ReducedImage> load(const std::string& path, int long_side) {
+Result<ReducedImage> load(const std::string& path, int long_side, const DecodePlan& plan) {
   ensure_vips();
   route_vips_warnings();
   last_warning.clear();
+  warnings_seen = 0;
 
   // Non-blocking, so that a FIFO under an image's name cannot hold the load
   // until something writes to it.
@@ -325,24 +372,24 @@ Result<ReducedImage> load(const std::string& path, int long_side) {
     case ImageFormat::Pnm:
     case ImageFormat::Pam:
       if (Status s = check_netpbm(*bytes); !s) return fail(decode_failed(s.error()));
-      return decode_with_vips(*format, *bytes, fd.get());
+      return decode_with_vips(*format, *bytes, fd.get(), 0, plan);
     case ImageFormat::Exr:
       if (Status s = check_exr_header(*bytes); !s) return fail(decode_failed(s.error()));
-      return decode_with_vips(*format, *bytes, fd.get());
-    default: return decode_with_vips(*format, *bytes, fd.get(), long_side);
+      return decode_with_vips(*format, *bytes, fd.get(), 0, plan);
+    default: return decode_with_vips(*format, *bytes, fd.get(), long_side, plan);
   }
 }
 
 }  // namespace
 
-Result<Image> load_image(const std::string& path) {
-  Result<ReducedImage> loaded = load(path, 0);
+Result<Image> load_image(const std::string& path, const DecodePlan& plan) {
+  Result<ReducedImage> loaded = load(path, 0, plan);
   if (!loaded) return loaded.take_error();
   return std::move(loaded->image);
 }
 
 Result<ReducedImage> load_image_reduced(const std::string& path, int long_side) {
-  return load(path, std::max(1, long_side));
+  return load(path, std::max(1, long_side), nullptr);
 }
 
 }  // namespace tarvo

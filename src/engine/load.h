@@ -1,12 +1,30 @@
 // Loading: every picture enters the engine here, upright, in memory.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/image.h"
+#include "engine/image_format.h"
 #include "records/result.h"
 
 namespace tarvo {
+
+// What a picture's header says, before its pixels are decoded.
+struct PictureHeader {
+  ImageFormat format = ImageFormat::Jpeg;
+  int width = 0;   // of the whole picture, upright
+  int height = 0;
+  uint64_t decoded_bytes = 0;  // the whole picture in the layout its decoder makes
+  uint64_t file_bytes = 0;
+};
+
+// Called by a load once the header has passed its checks and before any
+// pixel is decoded, on the loading thread: answers the reduction a JPEG is
+// decoded at (1, 2, 4 or 8; other formats decode whole whatever it says).
+// It may block, for instance until there is memory for the picture.
+using DecodePlan = std::function<int(const PictureHeader&)>;
 
 // True when the path's extension, lower-cased in ASCII, is "heic" or "heif".
 // The content is not looked at.
@@ -18,11 +36,18 @@ bool is_heic(const std::string& path);
 // the one the extension names; HEIC/HEIF by name or content goes through
 // heic::decode (no orientation step), every other format gets its EXIF
 // orientation applied. Anything but a non-empty regular file, truncated or
-// damaged data, and images over the pixel limit fail; decoding runs on the
-// calling thread only, so a damaged file fails every time.
-// Errors: engine.openFailed, engine.detectFailed, engine.decodeFailed
-// descriptors, or a plain text from the HEIC decoder.
-Result<Image> load_image(const std::string& path);
+// damaged data, images over the pixel limit and decompression bombs (too
+// many pixels for the file's bytes, see bomb_guard.h) fail; decoding runs on
+// the calling thread only, so a damaged file fails every time. A JPEG whose
+// decoder warned of damage in its scan (see jpeg_damage.h) fails although
+// libjpeg painted the missing part grey. `plan`, when given, is asked before
+// the pixels are decoded (not for HEIC, QOI and farbfeld, whose decoders
+// read no header first); with a reduction above 1 a JPEG comes back that
+// many times smaller (a side not divisible by it rounded either way).
+// Errors: engine.openFailed, engine.detectFailed, engine.decodeFailed,
+// engine.bomb, engine.damaged descriptors, or a plain text from the HEIC
+// decoder.
+Result<Image> load_image(const std::string& path, const DecodePlan& plan = nullptr);
 
 // A picture for a view no larger than `long_side` pixels on its longer side,
 // and the upright size of the whole picture.

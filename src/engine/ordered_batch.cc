@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/memory_budget.h"
 
 namespace tarvo {
 namespace {
@@ -16,18 +17,6 @@ namespace {
 // A 12-megapixel photo decoded to 8-bit RGB is 36 MB; a job holds the base,
 // a candidate and the encoder's own buffers.
 constexpr unsigned long long kBytesPerFile = 3ull * 36 * 1000 * 1000;
-
-// MemAvailable of /proc/meminfo in bytes; nullopt when it cannot be read.
-std::optional<unsigned long long> available_memory() {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  unsigned long long kb = 0;
-  std::string unit;
-  while (in >> key >> kb >> unit) {
-    if (key == "MemAvailable:") return kb * 1024;
-  }
-  return std::nullopt;
-}
 
 // size(i), with an exception turned into file i's error: escaping a thread
 // it would end the process, and the calling thread's batch with it.

@@ -12,7 +12,9 @@ namespace tarvo {
 
 // How many files of a batch of `count` to size at once: one per core, no
 // more than the files, and no more than the memory that is free now allows
-// (about three decoded 12-megapixel photos each); at least 1.
+// (about three decoded 12-megapixel photos each); at least 1. A larger
+// picture also waits in size_file for its share of sizing_memory()
+// (memory_budget.h), so large files do not decode side by side.
 size_t batch_threads(size_t count);
 
 // Runs size(i) for every i below `count` on up to `threads` threads of its

@@ -5,20 +5,70 @@
 
 #include "engine/compress.h"
 #include "engine/create_output.h"
+#include "engine/dimensions.h"
 #include "engine/load.h"
+#include "engine/memory_budget.h"
 #include "engine/naming.h"
+#include "engine/pixel_limit.h"
 #include "records/msg.h"
 
 namespace tarvo {
 namespace fs = std::filesystem;
 
+namespace {
+
+// Pictures of at least this many pixels are decoded reduced when the target
+// is much smaller. Below it (every ordinary camera photo) a job reads every
+// pixel, so its output stays exactly what it was.
+constexpr uint64_t kReduceFromPixels = 32'000'000;
+
+// The JPEG reduction for a job: the largest of 8, 4 and 2 that still
+// decodes at least twice the size the dimension step makes, in each
+// direction, so the Lanczos step has as many pixels to work from as a
+// photo twice the target would give it. None for signature clean-up (it
+// crops before the dimension step) and convert-only (it keeps every pixel).
+int job_reduction(const PictureHeader& h, const Options& o) {
+  if (o.convert_only || o.signature) return 1;
+  if (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height) < kReduceFromPixels) return 1;
+  const DimensionPlan p = plan_dimensions(h.width, h.height, o);
+  for (int s : {8, 4, 2}) {
+    // A reduced side may be rounded down.
+    if (h.width / s >= 2 * p.scaled_w && h.height / s >= 2 * p.scaled_h) return s;
+  }
+  return 1;
+}
+
+// What a job on the picture holds at its peak: the decoded picture, then
+// the base, a candidate and its 8-bit RGB copy, at most 4 bytes a pixel each.
+uint64_t job_bytes(const PictureHeader& h, int reduction) {
+  const uint64_t shrink = static_cast<uint64_t>(reduction) * static_cast<uint64_t>(reduction);
+  const uint64_t pixels = static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height) / shrink;
+  return h.decoded_bytes / shrink + 3 * 4 * pixels;
+}
+
+}  // namespace
+
+Status check_options(const Options& options) {
+  if (options.convert_only) return ok_status();
+  return check_target_pixels(options.width, options.height, options.fit);
+}
+
 Result<SizedFile> size_file(const std::string& input, const Options& options) {
+  if (Status s = check_options(options); !s) return s.take_error();
   std::error_code ec;
   (void)fs::status(input, ec);
   if (ec) return fail(msg("engine.statFailed", {{"error", ec.message()}}));
+  // Held until the job ends: a large picture waits here, after its header
+  // and before its pixels, until the files sized beside it leave room.
+  MemoryBudget::Hold memory;
+  const DecodePlan plan = [&](const PictureHeader& h) {
+    const int reduction = job_reduction(h, options);
+    memory = sizing_memory().reserve(job_bytes(h, reduction));
+    return reduction;
+  };
   // A folder or a special file has no size to read; it fails in loading
   // like any other unreadable input.
-  Result<Image> image = load_image(input);
+  Result<Image> image = load_image(input, plan);
   if (!image) return image.take_error();
   const uintmax_t in_bytes = fs::file_size(input, ec);
   if (ec) return fail(msg("engine.statFailed", {{"error", ec.message()}}));

@@ -10,12 +10,15 @@
 
 namespace tarvo {
 
-// Sizes the file at `input` by `options` and writes the result into
-// `out_dir` (the input's own folder when none). Never replaces an existing
-// file. Errors are message descriptors or "step: cause" texts.
+// What a job's options ask that no file could give, found before any file
+// is read: engine.targetTooLarge (check_target_pixels). Convert-only jobs
+// keep the picture's size and pass.
+Status check_options(const Options& options);
+
 // The first half of process_file: the input's size, loaded and sized in
 // memory; reads no folder and writes nothing, so files may be sized side by
-// side and written one after another.
+// side and written one after another. Errors: those of check_options,
+// load_image and compress_image, engine.statFailed.
 struct SizedFile {
   uint64_t in_bytes = 0;
   Compressed made;
@@ -26,6 +29,9 @@ Result<SizedFile> size_file(const std::string& input, const Options& options);
 Result<Outcome> write_sized(const std::string& input, const std::optional<std::string>& out_dir,
                             const Options& options, SizedFile sized);
 
+// Sizes the file at `input` by `options` and writes the result into
+// `out_dir` (the input's own folder when none). Never replaces an existing
+// file. Errors are message descriptors or "step: cause" texts.
 Result<Outcome> process_file(const std::string& input, const std::optional<std::string>& out_dir,
                              const Options& options);
 

@@ -53,6 +53,20 @@ TEST_F(CompressTest, ChosenFolderRequiredButNoneChosen) {
   EXPECT_EQ(std::distance(fs::directory_iterator(temp("in")), fs::directory_iterator()), 1);
 }
 
+// An exact target over the pixel limit fails the call before any file is
+// read, as a missing folder does: no row, no event, nothing written.
+TEST_F(CompressTest, TargetOverThePixelLimitFailsBeforeAnyFile) {
+  write_jpeg(temp("in/a.jpg"));
+  Json huge = Json::parse(R"({"fit":"exact","format":"jpeg","maxKb":50,"width":60000,"height":60000})");
+  Response r = call("compress_batch", batch({temp("in/a.jpg")}, nullptr, huge));
+  EXPECT_EQ(r.status, CallStatus::Failed);
+  EXPECT_EQ(key_of(Json(r.error)), "engine.targetTooLarge") << r.error;
+  Json slot = Json{{"args", {{"file", temp("in/a.jpg").string()}, {"outDir", nullptr}, {"options", huge}}}};
+  EXPECT_EQ(key_of(Json(call("compress_slot", slot).error)), "engine.targetTooLarge");
+  EXPECT_TRUE(shell.events().empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp("in")), fs::directory_iterator()), 1);
+}
+
 // Beside the images needs no chosen folder; every file is reported, in
 // order, even when each one fails.
 TEST_F(CompressTest, BesideTheImagesNeedsNoFolderAndReportsEveryFile) {

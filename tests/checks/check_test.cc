@@ -113,6 +113,62 @@ TEST(CheckFile, SizeCountsNeverSayZero) {
   EXPECT_EQ(arg_of(size_counts(50001), "decimal"), "50");
 }
 
+// A JPEG cut a third into its scan, its end marker put back, decodes two
+// thirds grey without an error from libjpeg; the check passed it. It is
+// damaged, and no report is made for it.
+TEST(CheckFile, JpegCutInItsScanIsDamaged) {
+  TempDir dir;
+  write_picture(dir.file("whole.jpg"), 400, 300, "jpegsave");
+  const std::string bytes = testing::read_bytes(dir.file("whole.jpg"));
+  const size_t sos = bytes.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  write_bytes(dir.file("cut.jpg"), bytes.substr(0, sos + (bytes.size() - sos) / 3) + "\xFF\xD9");
+  Result<Report> r = check_file(dir.file("cut.jpg"), target({}, 50));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(key_of(r.error()), "engine.damaged") << r.error();
+  ASSERT_TRUE(check_file(dir.file("whole.jpg"), target({}, 50)).ok());
+}
+
+// Any file starting with "%PDF-" used to pass. A document cut short (no
+// end-of-file marker near its end) or one with no cross-reference data is
+// damaged; a whole one passes whether its table is plain or a stream, and
+// with padding after its marker.
+TEST(CheckFile, PdfWithoutItsEndsIsDamaged) {
+  TempDir dir;
+  const std::string head = "%PDF-1.7\n1 0 obj\n<< /Type /Catalog >>\nendobj\n";
+  const std::string table = "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Size 2 >>\n";
+  const std::string stream = "2 0 obj\n<< /Type /XRef /Size 3 /W [1 2 1] >>\nstream\nendstream\nendobj\n";
+  const std::string trailer = "startxref\n50\n%%EOF\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;  // nullptr: passes
+  } cases[] = {
+      {"whole, with a table", head + table + trailer, nullptr},
+      {"whole, with a stream", head + stream + trailer, nullptr},
+      {"padding after the marker", head + table + trailer + std::string(900, '\0'), nullptr},
+      {"only the first bytes", "%PDF-" + std::string(5000, 'x'), "the PDF has no end-of-file marker"},
+      {"cut in a download", (head + table + trailer + std::string(3000, ' ')).substr(0, 120),
+       "the PDF has no end-of-file marker"},
+      {"marker but no pointer", head + table + "%%EOF\n", "the PDF has no cross-reference table"},
+      {"pointer and marker, no table", head + trailer, "the PDF has no cross-reference table"},
+      {"marker far before the end", head + table + trailer + std::string(2000, ' '),
+       "the PDF has no end-of-file marker"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::write_bytes(dir.file("f.pdf"), c.bytes);
+    Result<Report> r = check_file(dir.file("f.pdf"), target({}, 50));
+    if (!c.why) {
+      ASSERT_TRUE(r.ok()) << r.error();
+      EXPECT_TRUE(r->pass);
+      continue;
+    }
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), msg("engine.damaged", {{"error", c.why}}));
+  }
+}
+
 // A PDF is judged by its first bytes only: no pixels, a note instead of
 // dimension clauses, and a format clause that can pass for "pdf".
 TEST(CheckFile, PdfIsNeverDecoded) {

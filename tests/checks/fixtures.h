@@ -29,11 +29,14 @@ inline void write_picture(const std::string& path, int w, int h, const char* sav
   Image::call(saver, Image::option()->set("in", img)->set("filename", path.c_str()));
 }
 
-// A file that starts like a PDF and is exactly `bytes` long (at least 5).
+// A file that starts and ends like a whole PDF (a cross-reference table,
+// its pointer and the end-of-file marker) and is exactly `bytes` long (at
+// least 90).
 inline void write_pdf(const std::string& path, size_t bytes) {
-  std::string body = "%PDF-1.4\n";
-  body.resize(bytes, ' ');
-  write_bytes(path, body.substr(0, bytes));
+  const std::string head = "%PDF-1.4\n";
+  const std::string tail = "xref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n9\n%%EOF\n";
+  std::string body = head + std::string(bytes > head.size() + tail.size() ? bytes - head.size() - tail.size() : 0, ' ') + tail;
+  write_bytes(path, body);
 }
 
 // The key of a descriptor, or the text itself when it is not one.

@@ -283,5 +283,18 @@ TEST(FitCli, MisuseExitsTwo) {
   }
 }
 
+// An exact target over the pixel limit once ran until the memory was gone;
+// it is refused once, naming the limit, and no file is read or written.
+TEST(FitCli, ExactTargetOverThePixelLimitIsRefusedNamingIt) {
+  TempDir dir;
+  const fs::path in = dir / "small.jpg";
+  photo(300, 200).write_to_file(in.c_str());
+  FitRun r = fit({"--rule", "JPG, max 50 KB, 60000 x 60000 pixels", "--fit", "exact", in.string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.lines.empty());
+  EXPECT_NE(r.err.find("268,435,456 pixels"), std::string::npos) << r.err;
+  EXPECT_EQ(testing::entries(dir.path()), std::vector<std::string>{"small.jpg"});
+}
+
 }  // namespace
 }  // namespace tarvo

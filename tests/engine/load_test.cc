@@ -530,12 +530,142 @@ TEST(LoadImage, LibraryWarningsStayOffStandardError) {
   EXPECT_EQ(read_file(captured), "");
 }
 
+// A JPEG cut a third into its scan with its end marker put back decodes
+// without an error: libjpeg warns and paints the rest grey. Such a file was
+// sized and passed as good. Damage in the scan is refused, at full size and
+// reduced, even behind a benign warning; padding between segments, which
+// real cameras write, is not damage.
+TEST(LoadImage, JpegDamagedInItsScanIsRefusedButPaddingIsNot) {
+  TempDir dir;
+  std::string whole_path = dir.file("whole.jpg");
+  testing::photo(640, 480).jpegsave(whole_path.c_str(), Image::option()->set("Q", 90));
+  const std::string whole = read_file(whole_path);
+  const size_t sos = whole.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  const std::string eoi = "\xFF\xD9";
+  const std::string padded = whole.substr(0, sos) + std::string(3, '\0') + whole.substr(sos);
+  const size_t padded_sos = sos + 3;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool damaged;
+  } cases[] = {
+      {"cut at a third, end marker put back",
+       whole.substr(0, sos + (whole.size() - sos) / 3) + eoi, true},
+      {"cut near the end, end marker put back", whole.substr(0, whole.size() - 200) + eoi, true},
+      {"padding before the scan", padded, false},
+      {"padding, then a cut scan",
+       padded.substr(0, padded_sos + (padded.size() - padded_sos) / 3) + eoi, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("case.jpg", c.bytes);
+    Result<Image> img = load_image(path);
+    Result<ReducedImage> reduced = load_image_reduced(path, 1);
+    if (!c.damaged) {
+      ASSERT_TRUE(img.ok()) << img.error();
+      EXPECT_EQ(img->width(), 640);
+      ASSERT_TRUE(reduced.ok()) << reduced.error();
+      continue;
+    }
+    ASSERT_FALSE(img.ok());
+    EXPECT_EQ(key_of(img.error()), "engine.damaged");
+    EXPECT_NE(arg_of(img.error(), "error").find("premature end of data segment"), std::string::npos)
+        << img.error();
+    ASSERT_FALSE(reduced.ok());
+    EXPECT_EQ(key_of(reduced.error()), "engine.damaged");
+  }
+}
+
 std::string jpeg_of(const TempDir& dir, const std::string& name, Image img, int orientation = 1) {
   img = img.copy();
   if (orientation != 1) img.set(VIPS_META_ORIENTATION, orientation);
   std::string path = dir.file(name);
   img.jpegsave(path.c_str(), Image::option()->set("Q", 90));
   return path;
+}
+
+// A flat 16384 x 16384 PNG packs into 32 KB and a JPEG header may claim
+// 16000 x 16000 in 200 bytes; decoding either took gigabytes. A picture is
+// judged by its header against the file's length before any pixel is
+// decoded (the data after the header is never read, so a patched header
+// stands for the whole bomb, and bytes after a PNG's end pad its length).
+// Pictures too small to cost much are never judged, however tightly packed.
+TEST(LoadImage, DecompressionBombsAreRefusedFromTheirHeader) {
+  TempDir dir;
+  std::string png_path = dir.file("small.png");
+  quadrants(8, 8).pngsave(png_path.c_str());  // 8-bit RGB: 3 bytes a pixel decoded
+  const std::string png = read_file(png_path);
+  std::string jpeg = read_file(jpeg_of(dir, "small.jpg", quadrants(16, 16)));
+  const size_t sof = jpeg.find("\xFF\xC0", 2);
+  ASSERT_NE(sof, std::string::npos);
+  for (size_t at : {sof + 5, sof + 7}) {
+    jpeg[at] = static_cast<char>(16000 >> 8);
+    jpeg[at + 1] = static_cast<char>(16000 & 0xFF);
+  }
+  const uint64_t flat_rgb = uint64_t{16384} * 16384 * 3;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* key;  // of the load's error
+  } cases[] = {
+      {"png claiming 16384 x 16384 in a few bytes", png_with_size(png, 16384, 16384), "engine.bomb"},
+      {"the same claim, one byte under the packing limit",
+       png_with_size(png, 16384, 16384) + std::string(flat_rgb / 200 - png.size() - 1, '\0'), "engine.bomb"},
+      {"the same claim at the packing limit",
+       png_with_size(png, 16384, 16384) + std::string(flat_rgb / 200 - png.size() + 8, '\0'),
+       "engine.decodeFailed"},
+      {"a small picture is never judged", png_with_size(png, 6000, 5000), "engine.decodeFailed"},
+      {"jpeg claiming 16000 x 16000", jpeg, "engine.bomb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write(c.name[0] == 'j' ? "claim.jpg" : "claim.png", c.bytes);
+    Result<Image> img = load_image(path);
+    ASSERT_FALSE(img.ok());
+    EXPECT_EQ(key_of(img.error()), c.key) << img.error();
+    Result<ReducedImage> reduced = load_image_reduced(path, 1);
+    ASSERT_FALSE(reduced.ok());
+    EXPECT_EQ(key_of(reduced.error()), c.key) << reduced.error();
+  }
+  EXPECT_EQ(load_image(dir.write("claim.jpg", jpeg)).error(),
+            msg("engine.bomb", {{"w", 16000}, {"h", 16000}, {"bytes", jpeg.size()}}));
+}
+
+// A job asks for a reduction once it knows the header, before any pixel:
+// the plan sees the whole picture's upright size, its decoded bytes and the
+// file's length, and a JPEG comes back that many times smaller, still
+// upright; other formats ignore the answer.
+TEST(LoadImage, PlanSeesTheHeaderAndReducesAJpeg) {
+  TempDir dir;
+  const std::string turned = jpeg_of(dir, "turned.jpg", quadrants(1600, 1200).rot(VIPS_ANGLE_D270), 6);
+  const std::string png = dir.file("p.png");
+  quadrants(400, 300).pngsave(png.c_str());
+  struct Case {
+    std::string path;
+    int want_w, want_h;
+    int seen_w, seen_h;
+    uint64_t seen_decoded;
+  } cases[] = {
+      {turned, 400, 300, 1600, 1200, uint64_t{1600} * 1200 * 3},
+      {png, 400, 300, 400, 300, uint64_t{400} * 300 * 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    PictureHeader seen;
+    Result<Image> img = load_image(c.path, [&](const PictureHeader& h) {
+      seen = h;
+      return 4;
+    });
+    ASSERT_TRUE(img.ok()) << img.error();
+    EXPECT_EQ(img->width(), c.want_w);
+    EXPECT_EQ(img->height(), c.want_h);
+    EXPECT_EQ(seen.width, c.seen_w);
+    EXPECT_EQ(seen.height, c.seen_h);
+    EXPECT_EQ(seen.decoded_bytes, c.seen_decoded);
+    EXPECT_EQ(seen.file_bytes, std::filesystem::file_size(c.path));
+    EXPECT_TRUE(near(rgb_at(*img, 10, 10), kRed, 40));
+  }
 }
 
 // A reduced decode must still answer the whole picture's upright size (a

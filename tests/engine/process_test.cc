@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/naming.h"
+#include "engine/pixel_limit.h"
 #include "fixtures.h"
 #include "records/msg.h"
 
@@ -152,6 +153,65 @@ TEST(ProcessFile, ErrorsNameTheStep) {
   ASSERT_FALSE(no_folder);
   EXPECT_EQ(no_folder.error().rfind("output folder: ", 0), 0u) << no_folder.error();
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"blocker", "notes.jpg", "ok.png"}));
+}
+
+// A JPEG cut a third into its scan, its end marker put back, was written
+// as a fit, two thirds grey. It is refused, and nothing is written.
+TEST(ProcessFile, JpegCutInItsScanIsRefused) {
+  TempDir dir;
+  const fs::path whole = dir / "whole.jpg";
+  photo(400, 300).write_to_file(whole.c_str());
+  const std::vector<uint8_t> b = testing::read_bytes(whole);
+  const std::string bytes(b.begin(), b.end());
+  const size_t sos = bytes.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  const fs::path cut = dir / "cut.jpg";
+  testing::write_text(cut, bytes.substr(0, sos + (bytes.size() - sos) / 3) + "\xFF\xD9");
+  fs::remove(whole);
+  Options o;
+  o.max_kb = 50;
+  Result<Outcome> r = process_file(cut, std::nullopt, o);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(key_of(r.error()), "engine.damaged") << r.error();
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"cut.jpg"});
+}
+
+// "60000 x 60000 pixels, exact" on a small photo once ran until the machine
+// had no memory left. A target over the pixel limit is refused before the
+// input is even looked at (a missing file answers the target's error, not
+// the stat's); targets that never enlarge pass whatever their numbers.
+TEST(ProcessFile, TargetOverThePixelLimitIsRefusedBeforeAnyWork) {
+  TempDir dir;
+  const std::string missing = (dir / "none.jpg").string();
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> w, h;
+    Fit fit;
+    bool convert_only;
+    const char* key;  // of size_file's error on a missing file
+  } cases[] = {
+      {"exact 60000 x 60000", 60000, 60000, Fit::Exact, false, "engine.targetTooLarge"},
+      {"exact at a mistyped dpi", 94488, 94488, Fit::Exact, false, "engine.targetTooLarge"},
+      {"exact at the limit", 16384, 16384, Fit::Exact, false, "engine.statFailed"},
+      {"within never enlarges", 60000, 60000, Fit::Within, false, "engine.statFailed"},
+      {"one side never enlarges", 4000000000u, std::nullopt, Fit::Exact, false, "engine.statFailed"},
+      {"convert-only keeps the size", 60000, 60000, Fit::Exact, true, "engine.statFailed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options o;
+    o.width = c.w;
+    o.height = c.h;
+    o.fit = c.fit;
+    o.convert_only = c.convert_only;
+    o.max_kb = 50;
+    Result<SizedFile> r = size_file(missing, o);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(key_of(r.error()), c.key) << r.error();
+  }
+  EXPECT_EQ(check_target_pixels(60000, 60000, Fit::Exact).error(),
+            msg("engine.targetTooLarge",
+                {{"w", 60000}, {"h", 60000}, {"limit", kMaxPixels}, {"megapixels", 268}}));
 }
 
 }  // namespace
