@@ -30,15 +30,30 @@ Image without_paper_light(const Image& rgb) {
   // glare or grain brighter than the paper would otherwise spread over a
   // whole window and dim the paper around it.
   const int area = window * window;
-  Image light = small.rank(window, window, area * 3 / 4).rank(window, window, area / 4);
-  light = materialize(light.gaussblur(window / 4.0 + 0.5));
+  // The windows reach past the edges. Copied edge pixels would flatten a
+  // steep shadow there (the brighter side wins the rank, and the dark edge
+  // stays tinted after the division); a point reflection continues the
+  // light's slope instead, and keeps even paper even.
+  const int margin = window;
+  const int wide = small.width() + 2 * margin, tall = small.height() + 2 * margin;
+  Image copied = small.embed(margin, margin, wide, tall, Image::option()->set("extend", VIPS_EXTEND_COPY));
+  Image mirrored = small.embed(margin, margin, wide, tall, Image::option()->set("extend", VIPS_EXTEND_MIRROR));
+  Image extended = copied * 2 - mirrored;
+  extended = (extended < 0).ifthenelse(0, extended);
+  Image light = extended.rank(window, window, area * 3 / 4).rank(window, window, area / 4);
+  light = materialize(light.gaussblur(window / 4.0 + 0.5).crop(margin, margin, small.width(), small.height()));
 
-  std::vector<double> brightest(3), darkest(3);
-  for (int band = 0; band < 3; ++band) {
-    brightest[band] = std::max(1.0, light.extract_band(band).max());
-    darkest[band] = brightest[band] * kDarkestLight;
-  }
-  light = (light < darkest).ifthenelse(darkest, light);
+  std::vector<double> brightest(3);
+  for (int band = 0; band < 3; ++band) brightest[band] = std::max(1.0, light.extract_band(band).max());
+  // Judged on the light's strongest channel and raised in all three alike:
+  // held channel by channel, a warm shadow's weak blue would be held first
+  // and its tint left on the paper.
+  const double darkest = *std::max_element(brightest.begin(), brightest.end()) * kDarkestLight;
+  Image red = light.extract_band(0), green = light.extract_band(1), blue = light.extract_band(2);
+  Image strongest = (red > green).ifthenelse(red, green);
+  strongest = (strongest > blue).ifthenelse(strongest, blue);
+  Image raise = (strongest < darkest).ifthenelse(darkest / ((strongest < 1).ifthenelse(1, strongest)), 1);
+  light = materialize(light * raise);
   if (light.width() != w || light.height() != h) {
     light = light
                 .resize(static_cast<double>(w) / light.width(),

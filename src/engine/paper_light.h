@@ -15,10 +15,12 @@ namespace tarvo {
 // at most 256 pixels a side: a close by ranks (the upper quarter of the
 // pixels around, then the lower quarter) wipes out strokes that cover less
 // than a quarter of a window a twelfth of that copy wide, a blur smooths it,
-// and it is scaled back up. Where the
-// estimate is darker than 0.4 of the brightest level, it is taken to be
-// ink rather than shadow and held at 0.4, so a dense blob of ink is
-// lightened at most that much. Evenly lit paper keeps its values exactly.
+// and it is scaled back up; the windows reach past the edges into a point
+// reflection of the copy, which continues a shadow's slope there. Where the
+// estimate's strongest channel is darker than 0.4 of the brightest level,
+// it is taken to be ink rather than shadow and raised to 0.4, all channels
+// alike, so a dense blob of ink is lightened at most that much. Evenly lit
+// paper keeps its values exactly.
 Image without_paper_light(const Image& rgb);
 
 }  // namespace tarvo

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/paper_light.h"
 
@@ -21,6 +22,10 @@ constexpr int kSmallestSpread = 24;
 constexpr int kInkThreshold = 200;  // luminance below this, after the stretch, is ink
 constexpr double kMarginShare = 0.06;
 constexpr int kSmallestMargin = 8;
+// A column or row is part of the signature when this many of its pixels are
+// ink, or one in kGrainShare of them on a large picture.
+constexpr int kLeastInkInLine = 2;
+constexpr int kGrainShare = 500;
 
 int luminance(const uint8_t* px) {
   double y = 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2];
@@ -73,7 +78,11 @@ Image clean_signature(const Image& in) {
     stretch[c] = static_cast<uint8_t>(std::min<long long>(255, round_half_away(v * 255.0)));
   }
 
-  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  // Ink is counted per column and per row; the crop takes the columns and
+  // rows that hold a stroke's worth of it. A lone dark grain of the paper,
+  // which dividing out a deep shadow makes stronger, then cannot hold the
+  // crop open to the picture's edge.
+  std::vector<int> ink_in_column(size_t(w), 0), ink_in_row(size_t(h), 0);
   for (int y = 0; y < h; ++y) {
     uint8_t* row = px + size_t(y) * size_t(w) * 3;
     for (int x = 0; x < w; ++x) {
@@ -82,13 +91,29 @@ Image clean_signature(const Image& in) {
       p[1] = stretch[p[1]];
       p[2] = stretch[p[2]];
       if (luminance(p) < kInkThreshold) {
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
+        ++ink_in_column[size_t(x)];
+        ++ink_in_row[size_t(y)];
       }
     }
   }
+  int column_needs = std::max(kLeastInkInLine, h / kGrainShare);
+  int row_needs = std::max(kLeastInkInLine, w / kGrainShare);
+  // A mark too small for those counts (a dot, a tick) is still the ink.
+  auto holds = [](const std::vector<int>& counts, int needs) {
+    return std::any_of(counts.begin(), counts.end(), [&](int n) { return n >= needs; });
+  };
+  if (!holds(ink_in_column, column_needs) || !holds(ink_in_row, row_needs)) column_needs = row_needs = 1;
+  auto first = [](const std::vector<int>& counts, int needs) {
+    auto at = std::find_if(counts.begin(), counts.end(), [&](int n) { return n >= needs; });
+    return at == counts.end() ? -1 : static_cast<int>(at - counts.begin());
+  };
+  auto last = [](const std::vector<int>& counts, int needs) {
+    auto at = std::find_if(counts.rbegin(), counts.rend(), [&](int n) { return n >= needs; });
+    return at == counts.rend() ? -1 : static_cast<int>(counts.rend() - at) - 1;
+  };
+  const int x0 = first(ink_in_column, column_needs), y0 = first(ink_in_row, row_needs);
+  const int x1 = y0 < 0 ? -1 : last(ink_in_column, column_needs);
+  const int y1 = last(ink_in_row, row_needs);
 
   Image whitened = Image::new_from_memory_steal(buf.release(), size, w, h, 3, VIPS_FORMAT_UCHAR)
                        .copy(Image::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));

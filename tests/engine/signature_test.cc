@@ -94,16 +94,21 @@ TEST(CleanSignature, ShadowedPaperTurnsWhiteAndTheCropFollowsTheInk) {
     const char* name;
     std::array<double, 3> ink;
     Shadow shadow;
+    double grain = 2.0;
   } cases[] = {
       {"black ink, even light", kBlackInk, Shadow::None},
       {"black ink, linear shadow", kBlackInk, Shadow::Linear},
       {"blue ink, linear shadow", kBlueInk, Shadow::Linear},
       {"black ink, corner shadow", kBlackInk, Shadow::Corner},
       {"blue ink, corner shadow", kBlueInk, Shadow::Corner},
+      // Divided out, a deep shadow's grain comes up too: single dark grains
+      // held the crop open to the left edge, and the shadow's weak blue,
+      // held channel by channel, left the paper yellow there.
+      {"blue ink, warm deep shadow, heavy grain", kBlueInk, Shadow::Warm, 5.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Scribble s = scribble(1200, 800, c.ink, c.shadow);
+    const Scribble s = scribble(1200, 800, c.ink, c.shadow, c.grain);
     const int margin = std::max(8, static_cast<int>(std::max(s.x1 - s.x0, s.y1 - s.y0) * 0.06));
     Image out = clean_signature(s.photo);
     EXPECT_NEAR(out.width(), s.x1 - s.x0 + 1 + 2 * margin, 4);

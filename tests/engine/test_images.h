@@ -43,8 +43,9 @@ inline bool near(std::array<int, 3> got, std::array<int, 3> want, int tolerance)
 }
 
 // Light across a photographed sheet: even, a shadow deepening linearly to
-// half at the left edge, or one falling to half in the top left corner.
-enum class Shadow { None, Linear, Corner };
+// half at the left edge, or one falling to half in the top left corner; or
+// a lamp's warm shadow, deepening to a third of the blue at the left edge.
+enum class Shadow { None, Linear, Corner, Warm };
 
 inline constexpr std::array<double, 3> kBlackInk = {30, 30, 35};
 inline constexpr std::array<double, 3> kBlueInk = {35, 55, 170};
@@ -75,6 +76,10 @@ inline Scribble scribble(int w, int h, std::array<double, 3> ink, Shadow shadow,
   if (shadow == Shadow::Corner) {
     const double spread = 0.36 * (double(w) * w + double(h) * h);
     light = 1.0 - ((x * x + y * y) * (-1.0 / spread)).exp() * 0.5;
+  }
+  if (shadow == Shadow::Warm) {
+    Image ramp = x * (1.0 / w);
+    light = (ramp * 0.45 + 0.55).bandjoin(ramp * 0.5 + 0.5).bandjoin(ramp * 0.66 + 0.34);
   }
   const std::vector<double> paper = {238, 234, 226};
   Image sheet = mask.ifthenelse(std::vector<double>(ink.begin(), ink.end()), paper) * light;
