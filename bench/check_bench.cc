@@ -33,7 +33,7 @@ class BenchShell : public Shell {
   Result<std::optional<std::string>> choose_folder(const FolderPanel&) override {
     return fail("no window");
   }
-  Status print_page() override { return fail("no window"); }
+  Status print_page(bool) override { return fail("no window"); }
   Status open_url(std::string_view) override { return fail("no window"); }
   Status reveal(std::string_view) override { return fail("no window"); }
 };

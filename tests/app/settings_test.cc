@@ -142,7 +142,7 @@ TEST_F(SettingsTest, NoSaveMakesTheFileUnreadable) {
   Settings many = load_from(settings_file().parent_path());
   const std::string before_many = read_file(settings_file());
   for (size_t i = 0; i * kNoticeMaxBytes <= kSettingsMaxBytes; ++i) {
-    many.upload_sets.push_back({"set " + std::to_string(i), std::string(kNoticeMaxBytes, 'x'), {}});
+    many.upload_sets.push_back({"set " + std::to_string(i), std::string(kNoticeMaxBytes, 'x'), {}, std::nullopt});
   }
   Status saved = save_to(settings_file().parent_path(), many);
   ASSERT_FALSE(saved.ok());
