@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/render.h"
+#include "records/msg.h"
 #include "records/records.h"
 
 namespace tarvo::cli {
@@ -79,6 +80,12 @@ Status apply_rule(const std::string& text, const Registry& registry, AskedTarget
   Target from_rule;
   Status taken = take_limits(*rule, &from_rule, "rule");
   if (!taken) return taken;
+  // The window shows this note beside emptied dimension boxes; a command
+  // line asked for those pixels and gets no file without them.
+  for (const Json& n : rule->value("notes", Json::array())) {
+    std::optional<ParsedMsg> m = n.is_string() ? parse_msg(n.get<std::string>()) : std::nullopt;
+    if (m && m->key == "rule.pixelsOverLimit") return fail("--rule: " + render_english(n.get<std::string>()));
+  }
   tell_notes(*rule);
   Target& t = asked->target;
   t.min_kb = from_rule.min_kb;

@@ -14,12 +14,16 @@ constexpr double kEstimateSide = 256.0;
 constexpr int kWindowShare = 12;
 // Darker than this share of the brightest light is taken for ink.
 constexpr double kDarkestLight = 0.4;
+constexpr int kThinnestSheet = 16;
 
 }  // namespace
 
 Image without_paper_light(const Image& rgb) {
   const int w = rgb.width();
   const int h = rgb.height();
+  // A strip a few pixels thin holds no sheet to estimate the light of, and
+  // the reduced copy would have no rows.
+  if (std::min(w, h) < kThinnestSheet) return rgb;
   const double shrink = std::max(1.0, std::max(w, h) / kEstimateSide);
   // A box average never rings, so a copy of even paper stays exactly even.
   Image small = rgb.cast(VIPS_FORMAT_FLOAT);

@@ -20,7 +20,8 @@ namespace tarvo {
 // estimate's strongest channel is darker than 0.4 of the brightest level,
 // it is taken to be ink rather than shadow and raised to 0.4, all channels
 // alike, so a dense blob of ink is lightened at most that much. Evenly lit
-// paper keeps its values exactly.
+// paper keeps its values exactly, and a strip under 16 pixels thin is
+// returned as it is.
 Image without_paper_light(const Image& rgb);
 
 }  // namespace tarvo

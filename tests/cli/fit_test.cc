@@ -289,11 +289,24 @@ TEST(FitCli, ExactTargetOverThePixelLimitIsRefusedNamingIt) {
   TempDir dir;
   const fs::path in = dir / "small.jpg";
   photo(300, 200).write_to_file(in.c_str());
-  FitRun r = fit({"--rule", "JPG, max 50 KB, 60000 x 60000 pixels", "--fit", "exact", in.string()});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(r.lines.empty());
-  EXPECT_NE(r.err.find("268,435,456 pixels"), std::string::npos) << r.err;
-  EXPECT_EQ(testing::entries(dir.path()), std::vector<std::string>{"small.jpg"});
+  const struct {
+    std::vector<std::string> args;
+    const char* names;
+  } cases[] = {
+      {{"--max", "50", "--width", "60000", "--height", "60000", "--fit", "exact"}, "268,435,456 pixels"},
+      // The rule reader already drops such dimensions with a note; the
+      // file made without them once came out at 300x200 with exit 0.
+      {{"--rule", "JPG, max 50 KB, 60000 x 60000 pixels"}, "268 megapixels"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(in.string());
+    FitRun r = fit(args);
+    EXPECT_EQ(r.status, 2) << c.names;
+    EXPECT_TRUE(r.lines.empty()) << c.names;
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+    EXPECT_EQ(testing::entries(dir.path()), std::vector<std::string>{"small.jpg"});
+  }
 }
 
 }  // namespace

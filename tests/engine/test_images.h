@@ -51,7 +51,8 @@ inline constexpr std::array<double, 3> kBlackInk = {30, 30, 35};
 inline constexpr std::array<double, 3> kBlueInk = {35, 55, 170};
 
 // A phone photo of a signature: two crossing strokes over the middle half
-// of a cream sheet, under the given light, with sensor grain of `grain`.
+// of a cream sheet, under the given light, with sensor grain of `grain`
+// (the same grain every run).
 struct Scribble {
   Image photo;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // where the ink lies, inclusive
@@ -83,7 +84,7 @@ inline Scribble scribble(int w, int h, std::array<double, 3> ink, Shadow shadow,
   }
   const std::vector<double> paper = {238, 234, 226};
   Image sheet = mask.ifthenelse(std::vector<double>(ink.begin(), ink.end()), paper) * light;
-  if (grain > 0) sheet = sheet + Image::gaussnoise(w, h, Image::option()->set("sigma", grain)->set("mean", 0.0));
+  if (grain > 0) sheet = sheet + Image::gaussnoise(w, h, Image::option()->set("sigma", grain)->set("mean", 0.0)->set("seed", 7));
   Scribble s;
   s.photo = materialize(sheet.cast(VIPS_FORMAT_UCHAR).copy(
       Image::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
