@@ -6,8 +6,11 @@
 // marker ...") may pass with a warning. libjpeg paints what it cannot decode
 // grey, so a damaged file that loads would be sized and passed as good.
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <unistd.h>
+
+#include <cstdio>  // jpeglib.h uses FILE without including it
+
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstddef>

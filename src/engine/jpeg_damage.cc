@@ -1,11 +1,11 @@
 #include "engine/jpeg_damage.h"
 
+#include <csetjmp>
+#include <cstdio>  // before jpeglib.h, which uses FILE without including it
+#include <string>
+
 #include <jpeglib.h>
 #include <jerror.h>
-
-#include <csetjmp>
-#include <cstdio>
-#include <string>
 
 namespace tarvo {
 namespace {
