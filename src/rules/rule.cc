@@ -352,7 +352,9 @@ class Reader {
   std::optional<size_t> face_share(size_t i) {
     double percent = 0;
     size_t end = percentage(i, percent);
-    if (end == 0 && kind(i + 1) == Kind::Other && t_[i + 1].slash && kind(i + 2) == Kind::Number &&
+    // kind() answers Other past the end, so the Number test comes first: it
+    // keeps t_[i + 1] inside the tokens.
+    if (end == 0 && kind(i + 2) == Kind::Number && kind(i + 1) == Kind::Other && t_[i + 1].slash &&
         t_[i + 2].number > t_[i].number) {
       percent = t_[i].number / t_[i + 2].number * 100;
       end = i + 3;
