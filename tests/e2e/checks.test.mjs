@@ -107,8 +107,9 @@ test('padding, asked for, brings a small signature to the minimum and says so', 
   await drop([files.signature]);
   await h.until(`return document.querySelectorAll('#results-rows tr').length === 1`);
   await click('#go');
-  await h.until(`return /done/.test(document.getElementById('results-hint').textContent)
-                  && !document.getElementById('go').disabled`, 60000);
+  // Compress stays off once every row has its result; Clear list comes back.
+  await h.until(`return document.getElementById('results-hint').textContent === '1 of 1 done'
+                  && !document.getElementById('clear').disabled`, 60000);
   const row = await value(`const tr = document.querySelector('#results-rows tr');
     return { first: tr.querySelector('.status-cell .status').className + ' | ' + tr.querySelector('.status-cell .status').textContent,
              all: tr.textContent }`);
