@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/dimensions.h"
+#include "engine/face_frame.h"
 #include "engine/jfif.h"
 #include "engine/limits.h"
 #include "engine/pdf.h"
@@ -86,9 +87,18 @@ Result<Compressed> run(Image image, const Options& o) {
     }
   }
 
+  // A form that asks for exact pixels refuses any other size.
+  const bool exact_pixels = !o.convert_only && o.fit == Fit::Exact && o.width && o.height;
+  Options framed = o;
+  if (exact_pixels && !o.focus && !o.signature) {
+    FaceFraming face = frame_on_face(image, static_cast<int>(*o.width),
+                                     static_cast<int>(*o.height), o.face_share);
+    framed.focus = face.focus;
+    c.notes.push_back(std::move(face.note));
+  }
   Image base = image;
   if (!o.convert_only) {
-    base = apply_dimensions(image, o);
+    base = apply_dimensions(image, framed);
     if (base.width() > image.width() || base.height() > image.height()) {
       c.notes.push_back(msg("row.enlarged", {{"w", base.width()}, {"h", base.height()},
                                              {"fromw", image.width()}, {"fromh", image.height()}}));
@@ -100,8 +110,6 @@ Result<Compressed> run(Image image, const Options& o) {
     c.notes.push_back(msg("row.rangeNarrow", {{"max", *o.max_kb}, {"bytes", 1024}}));
   }
 
-  // A form that asks for exact pixels refuses any other size.
-  const bool exact_pixels = !o.convert_only && o.fit == Fit::Exact && o.width && o.height;
   const double largest = largest_scale(o.format, base.width(), base.height());
   Result<Sized> sized = fail("");
   if (o.convert_only) {
