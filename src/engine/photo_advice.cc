@@ -72,11 +72,13 @@ Result<PhotoAdvice> photo_advice(const Image& image) {
   return a;
 }
 
-std::vector<std::string> advice_notes(const PhotoAdvice& a) {
+std::vector<std::string> advice_notes(const PhotoAdvice& a, bool count_faces) {
   std::vector<std::string> notes;
-  if (a.faces == 0) notes.push_back(msg("advice.noFace"));
-  else if (a.faces == 1) notes.push_back(msg("advice.oneFace"));
-  else notes.push_back(msg("advice.faces", {{"count", a.faces}}));
+  if (count_faces) {
+    notes.push_back(a.faces == 0   ? msg("advice.noFace")
+                    : a.faces == 1 ? msg("advice.oneFace")
+                                   : msg("advice.faces", {{"count", a.faces}}));
+  }
   if (a.head_share) {
     notes.push_back(msg("advice.headShare",
                         {{"percent", static_cast<int>(std::lround(*a.head_share * 100))}}));

@@ -36,10 +36,11 @@ struct PhotoAdvice {
 Result<PhotoAdvice> photo_advice(const Image& image);
 
 // One sentence each (descriptors): the faces found (advice.noFace,
-// advice.oneFace, advice.faces), the head's share (advice.headShare), the
+// advice.oneFace, advice.faces; left out when `count_faces` is false, for
+// a job whose framing note has said it), the head's share (advice.headShare), the
 // background (advice.bgLightPlain, advice.bgLightBusy, advice.bgDarkPlain,
 // advice.bgDarkBusy) and an uneven shadow (advice.bgShadow).
-std::vector<std::string> advice_notes(const PhotoAdvice& advice);
+std::vector<std::string> advice_notes(const PhotoAdvice& advice, bool count_faces = true);
 
 // Short words for a record's columns: "light", "dark", "plain", "busy",
 // "shadow", joined by spaces ("light plain"); empty without a background.

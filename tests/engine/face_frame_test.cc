@@ -119,6 +119,10 @@ TEST(FaceFrame, ExactSizeJobWithoutPlacementComesOutFramedOnTheFace) {
   EXPECT_EQ(made->height, 230u);
   ASSERT_FALSE(made->notes.empty());
   EXPECT_EQ(key_of(made->notes.front()), "face.framed");
+  // The advice on the output follows, the faces not counted twice.
+  ASSERT_GE(made->notes.size(), 3u);
+  EXPECT_EQ(key_of(made->notes[1]), "advice.headShare");
+  EXPECT_EQ(key_of(made->notes[2]), "advice.bgLightPlain");
   Image out = Image::new_from_buffer(made->bytes.data(), made->bytes.size(), "");
   auto advice = photo_advice(out);
   ASSERT_TRUE(advice) << advice.error();
@@ -138,6 +142,15 @@ TEST(FaceFrame, UserPlacementAndSignaturesAreLeftAlone) {
   auto placed = compress_image(phone_photo(), o);
   ASSERT_TRUE(placed) << placed.error();
   for (const std::string& n : placed->notes) EXPECT_NE(key_of(n).rfind("face.", 0), 0u) << n;
+
+  o.focus.reset();
+  o.signature = true;
+  auto signature = compress_image(phone_photo(), o);
+  ASSERT_TRUE(signature) << signature.error();
+  for (const std::string& n : signature->notes) {
+    EXPECT_NE(key_of(n).rfind("face.", 0), 0u) << n;
+    EXPECT_NE(key_of(n).rfind("advice.", 0), 0u) << n;
+  }
 }
 
 }  // namespace
