@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #include "engine/compress.h"
+#include "engine/faces.h"
 #include "engine/load.h"
 #include "engine/pdf_intact.h"
+#include "engine/photo_advice.h"
 #include "records/msg.h"
 
 namespace tarvo {
@@ -60,19 +63,28 @@ struct Measured {
   std::optional<uint32_t> width;
   std::optional<uint32_t> height;
   std::string format;
+  std::optional<PhotoAdvice> advice;
 };
+
+// A target of exact pixels is a form's photo: the picture gets the photo
+// advice (faces, head share, background) besides its limits.
+bool wants_photo_advice(const Target& t) { return t.fit == Fit::Exact && t.width && t.height; }
 
 // Decodes the picture once, as small as its format allows (every byte of
 // the data is still decoded, so damage is found), for its upright size, and
 // names its format as the loader chose its decoder: HEIC by name, then the
 // content's signature, then the extension.
-Result<Measured> measure_picture(const std::string& path, const Head& head) {
+Result<Measured> measure_picture(const std::string& path, const Head& head, bool advise) {
   Measured m;
   {
-    Result<ReducedImage> image = load_image_reduced(path, 1);
+    Result<ReducedImage> image = load_image_reduced(path, advise ? kFaceSearchSide : 1);
     if (!image) return image.take_error();
     m.width = static_cast<uint32_t>(image->width);
     m.height = static_cast<uint32_t>(image->height);
+    // Advice that cannot be given (no cascades) leaves the check as it was.
+    if (advise) {
+      if (Result<PhotoAdvice> a = photo_advice(image->image)) m.advice = *a;
+    }
   }  // the pixels are released here, before anything else is read
   if (head.open_error) return fail(msg("engine.openFailed", {{"error", system_text(head.open_error)}}));
   if (head.read_error) return fail(msg("engine.detectFailed", {{"error", system_text(head.read_error)}}));
@@ -185,19 +197,27 @@ Result<Report> check_file(const std::string& path, const Target& target) {
   r.bytes = static_cast<uint64_t>(st.st_size);
   Head head = read_head(path);
   bool pdf = is_pdf(head);
+  std::optional<PhotoAdvice> advice;
   if (pdf) {
     // Judged by its ends: a document cut short or a file that only starts
     // like a PDF is damaged, not a pass.
     if (Status intact = check_pdf_intact(path); !intact) return intact.take_error();
     r.format = "PDF";
   } else {
-    Result<Measured> m = measure_picture(path, head);
+    Result<Measured> m = measure_picture(path, head, wants_photo_advice(target));
     if (!m) return m.take_error();
     r.width = m->width;
     r.height = m->height;
     r.format = std::move(m->format);
+    advice = m->advice;
   }
   add_clauses(r, target, pdf);
+  if (advice) {
+    r.faces = advice->faces;
+    if (advice->head_share) r.head_share = static_cast<uint32_t>(std::lround(*advice->head_share * 100));
+    r.background = background_words(advice->background);
+    for (std::string& note : advice_notes(*advice)) r.notes.push_back(std::move(note));
+  }
   r.size_counts = size_counts(r.bytes);
   r.count_verdict = count_verdict(r.bytes, target);
   for (const Clause& c : r.clauses) r.pass = r.pass && c.pass;

@@ -45,7 +45,13 @@ struct Report {
   std::optional<uint32_t> height;  // none for a PDF
   std::string format;  // "JPEG", "PNG", "WebP", "HEIC", "PDF", ... or "?"
   std::vector<Clause> clauses;
-  std::vector<std::string> notes;
+  std::vector<std::string> notes;  // with exact pixels asked: the photo advice too
+  // The photo advice, for a picture checked against exact pixels (a form's
+  // photo); none otherwise: faces found, the head's share of the height in
+  // percent (one face), the background's words (background_words).
+  std::optional<uint32_t> faces;
+  std::optional<uint32_t> head_share;
+  std::optional<std::string> background;
 };
 
 // Reads a target: `fit` is required, the other members may be null or
@@ -70,7 +76,8 @@ std::string_view report_format_name(ImageFormat f);
 std::optional<std::string> count_verdict(uint64_t bytes, const Target& target);
 
 // Checks the file at `path` against `target`. Reads the file's metadata and
-// first bytes, and decodes the picture once (a PDF is never decoded).
+// first bytes, and decodes the picture once (a PDF is never decoded); with
+// exact pixels asked, also looks for the face and reads the background.
 // Errors: engine.statFailed, engine.openFailed, engine.detectFailed
 // descriptors, or the loader's error.
 Result<Report> check_file(const std::string& path, const Target& target);

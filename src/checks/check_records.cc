@@ -60,6 +60,9 @@ Json to_json(const Report& r) {
   Json notes = Json::array();
   for (const std::string& n : r.notes) notes.push_back(n);
   j["notes"] = std::move(notes);
+  j["faces"] = opt_json(r.faces);
+  j["headShare"] = opt_json(r.head_share);
+  j["background"] = opt_json(r.background);
   return j;
 }
 

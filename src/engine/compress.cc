@@ -4,10 +4,12 @@
 #include <span>
 
 #include "engine/dimensions.h"
+#include "engine/face_frame.h"
 #include "engine/floor_padding.h"
 #include "engine/jfif.h"
 #include "engine/limits.h"
 #include "engine/pdf.h"
+#include "engine/photo_advice.h"
 #include "engine/quality_search.h"
 #include "engine/signature.h"
 #include "engine/size_search.h"
@@ -123,9 +125,19 @@ Result<Compressed> run(Image image, const Options& o) {
     }
   }
 
+  // A form that asks for exact pixels refuses any other size.
+  const bool exact_pixels = !o.convert_only && o.fit == Fit::Exact && o.width && o.height;
+  Options framed = o;
+  const bool face_framing = exact_pixels && !o.focus && !o.signature;
+  if (face_framing) {
+    FaceFraming face = frame_on_face(image, static_cast<int>(*o.width),
+                                     static_cast<int>(*o.height), o.face_share);
+    framed.focus = face.focus;
+    c.notes.push_back(std::move(face.note));
+  }
   Image base = image;
   if (!o.convert_only) {
-    base = apply_dimensions(image, o);
+    base = apply_dimensions(image, framed);
     if (base.width() > image.width() || base.height() > image.height()) {
       c.notes.push_back(msg("row.enlarged", {{"w", base.width()}, {"h", base.height()},
                                              {"fromw", image.width()}, {"fromh", image.height()}}));
@@ -137,8 +149,6 @@ Result<Compressed> run(Image image, const Options& o) {
     c.notes.push_back(msg("row.rangeNarrow", {{"max", *o.max_kb}, {"bytes", 1024}}));
   }
 
-  // A form that asks for exact pixels refuses any other size.
-  const bool exact_pixels = !o.convert_only && o.fit == Fit::Exact && o.width && o.height;
   const double largest = largest_scale(o.format, base.width(), base.height());
   Result<Sized> sized = fail("");
   if (o.convert_only) {
@@ -177,6 +187,12 @@ Result<Compressed> run(Image image, const Options& o) {
                                       {"kb", *o.max_kb}});
   }
 
+  // Advice on the photo as the form will see it; it never changes the file.
+  if (exact_pixels && !o.signature) {
+    if (Result<PhotoAdvice> advice = photo_advice(out.image)) {
+      for (std::string& note : advice_notes(*advice, !face_framing)) c.notes.push_back(std::move(note));
+    }
+  }
   c.width = static_cast<uint32_t>(out.image.width());
   c.height = static_cast<uint32_t>(out.image.height());
   if (o.dpi) apply_dpi(out.bytes, o.format, *o.dpi, c.width, c.height);

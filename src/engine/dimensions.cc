@@ -1,5 +1,7 @@
 #include "engine/dimensions.h"
 
+#include "engine/focus_crop.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,11 +9,6 @@ namespace tarvo {
 namespace {
 
 int side(double v) { return static_cast<int>(std::max<long long>(1, round_half_away(v))); }
-
-float clamp_focus(float v) {
-  if (!std::isfinite(v)) return 0.5f;
-  return std::clamp(v, 0.0f, 1.0f);
-}
 
 // Targets are held between 1 (an image has at least one pixel a side) and
 // libvips' own limit on a side, so the arithmetic below stays in range.
@@ -37,7 +34,9 @@ DimensionPlan plan_dimensions(int W, int H, const Options& o) {
       const double r = std::min(w / dW, h / dH);
       return scale_to(side(dW * r), side(dH * r));
     }
-    const double r = std::max(w / dW, h / dH);
+    const Focus f = clamp_focus(o.focus.value_or(Focus{}));
+    // A frame smaller than the largest is the same cut from a larger scaling.
+    const double r = std::max(w / dW, h / dH) / f.zoom;
     const int sw = std::max(iw, side(dW * r));
     const int sh = std::max(ih, side(dH * r));
     DimensionPlan p{sw, sh, 0, 0, iw, ih};
@@ -46,8 +45,8 @@ DimensionPlan plan_dimensions(int W, int H, const Options& o) {
       p.top = (sh - ih) / 2;
       return p;
     }
-    const double fx = clamp_focus(o.focus->x);
-    const double fy = clamp_focus(o.focus->y);
+    const double fx = f.x;
+    const double fy = f.y;
     p.left = static_cast<int>(std::clamp<long long>(round_half_away(fx * sw - w / 2), 0, sw - iw));
     p.top = static_cast<int>(std::clamp<long long>(round_half_away(fy * sh - h / 2), 0, sh - ih));
     return p;

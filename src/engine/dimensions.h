@@ -20,9 +20,9 @@ struct DimensionPlan {
 
 // The plan for the job's width, height, fit and focus:
 //   within (both sides): shrink by min(w/W, h/H) when the image is larger;
-//   exact (both sides): cover w x h by max(w/W, h/H), then cut the frame out,
-//     centred (offset rounded down) or around `focus` (clamped to 0..1,
-//     non-finite = 0.5);
+//   exact (both sides): cover w x h by max(w/W, h/H) / zoom, then cut the
+//     frame out, centred (offset rounded down) or around `focus` (clamped
+//     as clamp_focus does);
 //   one side only: shrink to it when the image is larger on that side.
 // "within" and one-side targets never enlarge; "exact" does. Sizes are
 // rounded half away from zero and at least 1.

@@ -7,14 +7,17 @@
 
 namespace tarvo {
 
-// Each coordinate clamped to 0..1; a value that is not a finite number
-// becomes 0.5.
+// The smallest frame, as a share of the largest: below it the output would
+// be a few source pixels blown up.
+inline constexpr float kSmallestZoom = 0.05f;
+
+// x and y clamped to 0..1 (a value that is not a finite number becomes
+// 0.5); zoom clamped to kSmallestZoom..1 (not finite: 1).
 Focus clamp_focus(Focus f);
 
-// Scales `in` (Lanczos 3) by r = max(w / W, h / H) to sw = max(w, round(W r))
-// by sh = max(h, round(H r)), then cuts out w x h with its top-left corner at
-// round(x sw - w / 2), round(y sh - h / 2), each clamped into the picture.
-// `focus` is clamped first. Precondition: w, h >= 1.
+// The w x h output of an exact-size job framed by `focus` (see
+// plan_dimensions): scaled with Lanczos 3, then cut out.
+// Precondition: w, h >= 1.
 Image focus_crop(const Image& in, int w, int h, Focus focus);
 
 }  // namespace tarvo

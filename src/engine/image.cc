@@ -1,5 +1,6 @@
 #include "engine/image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -97,6 +98,17 @@ Image resize_lanczos(const Image& in, int w, int h) {
 
 Image resize_triangle(const Image& in, int w, int h) {
   return resize_with(in, w, h, VIPS_KERNEL_LINEAR);
+}
+
+Image grey_within(const Image& in, int long_side) {
+  Image grey = to_rgb8(in).colourspace(VIPS_INTERPRETATION_B_W);
+  const int longer = std::max(grey.width(), grey.height());
+  if (longer > long_side) {
+    const double k = static_cast<double>(long_side) / longer;
+    grey = resize_triangle(grey, std::max(1, static_cast<int>(round_half_away(grey.width() * k))),
+                           std::max(1, static_cast<int>(round_half_away(grey.height() * k))));
+  }
+  return grey.cast(VIPS_FORMAT_UCHAR);
 }
 
 long long round_half_away(double v) { return static_cast<long long>(std::round(v)); }

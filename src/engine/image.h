@@ -36,6 +36,11 @@ Image resize_lanczos(const Image& in, int w, int h);
 // used for pictures shown on screen. Precondition: w, h >= 1.
 Image resize_triangle(const Image& in, int w, int h);
 
+// An 8-bit, one-band grey copy, shrunk (triangle filter) so that its
+// longer side is at most `long_side`, for looking at a picture rather than
+// showing it. Precondition: long_side >= 1.
+Image grey_within(const Image& in, int long_side);
+
 // Round half away from zero to a whole number, as every size computation here does.
 long long round_half_away(double v);
 

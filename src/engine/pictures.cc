@@ -88,7 +88,8 @@ Result<PictureBytes> compare_png(const std::string& input, const std::string& ou
     const long long W = in_loaded->width(), H = in_loaded->height();
     // The reference: the input at the output's pixel size, framed the way
     // the sizing job framed it.
-    Image ref = std::llabs(oh * W - ow * H) <= std::max(W, H)
+    const bool whole = !focus || clamp_focus(*focus).zoom >= 1;
+    Image ref = whole && std::llabs(oh * W - ow * H) <= std::max(W, H)
                     ? resize_lanczos(*in_loaded, ow, oh)
                     : focus_crop(*in_loaded, ow, oh, focus.value_or(Focus{0.5f, 0.5f}));
     ref = materialize(to_rgb8(ref));

@@ -22,8 +22,9 @@ using PictureBytes = std::vector<uint8_t>;
 Result<PictureBytes> preview_jpeg(const std::string& path, int limit);
 
 // A PNG of width 2s + 8 (s = max(16, limit)): on the left the input brought
-// to the output's pixel size (resized when the proportions agree, else
-// cropped around `focus` or the centre like an exact-size job), on the right
+// to the output's pixel size (resized when the proportions agree and the
+// frame is the largest, else framed by `focus` or the centre like an
+// exact-size job), on the right
 // the output; thumbnails of both on top, their middles at real pixels
 // below. Errors: those of load_image for either file, "png encode failed: {}".
 Result<PictureBytes> compare_png(const std::string& input, const std::string& output,

@@ -79,7 +79,16 @@ Result<Focus> read_focus(const Json& v) {
     return fail("focus: expected {\"x\":…,\"y\":…} or [x, y], got " + json_describe(v));
   }
   if (!x->is_number() || !y->is_number()) return fail("focus: x and y must be numbers");
-  return Focus{x->get<float>(), y->get<float>()};
+  Focus f{x->get<float>(), y->get<float>()};
+  // Placements stored before frames had a size have no zoom: the largest frame.
+  if (v.is_object()) {
+    auto zoom = v.find("zoom");
+    if (zoom != v.end() && !zoom->is_null()) {
+      if (!zoom->is_number()) return fail("focus: zoom must be a number");
+      f.zoom = zoom->get<float>();
+    }
+  }
+  return f;
 }
 
 Result<Options> read_options(const Json& v) {
@@ -118,6 +127,13 @@ Result<Options> read_options(const Json& v) {
   o.dpi = r.opt_u32("dpi");
   o.signature = r.opt_bool("signature");
   o.pad_to_min = r.opt_bool("padToMin");
+  if (const Json* share = r.opt_value("faceShare")) {
+    if (share->is_number() && share->get<double>() > 0 && share->get<double>() <= 1) {
+      o.face_share = share->get<float>();
+    } else {
+      r.fail("faceShare", "expected a number above 0 and at most 1, got " + json_describe(*share));
+    }
+  }
   if (!r.ok()) return fail(r.error());
   return o;
 }
@@ -129,6 +145,7 @@ Json to_json(const Focus& f) {
   Json j = Json::object();
   j["x"] = f.x;
   j["y"] = f.y;
+  j["zoom"] = f.zoom;
   return j;
 }
 
@@ -146,6 +163,7 @@ Json to_json(const Options& o) {
   j["dpi"] = opt_json(o.dpi);
   j["signature"] = o.signature;
   j["padToMin"] = o.pad_to_min;
+  j["faceShare"] = o.face_share ? Json(*o.face_share) : Json(nullptr);
   return j;
 }
 

@@ -34,10 +34,14 @@ std::string_view format_extension(OutFormat f);
 std::string_view fit_name(Fit f);
 std::optional<Fit> fit_from_name(std::string_view s);
 
-// Centre of the exact-size frame as fractions of the scaled picture.
+// Centre of the exact-size frame as fractions of the scaled picture, and
+// its size: zoom 1 is the largest frame of the output's proportions that
+// the picture holds, 0.5 a frame half as wide and high (so the output shows
+// the part inside it enlarged).
 struct Focus {
   float x = 0.5f;
   float y = 0.5f;
+  float zoom = 1.0f;
   bool operator==(const Focus&) const = default;
 };
 
@@ -65,6 +69,9 @@ struct Options {
   // bytes that decoders skip (JPEG and PDF only) rather than miss it.
   // Opt-in: the picture is no better for it.
   bool pad_to_min = false;
+  // The share of an exact frame's height the head should fill when the
+  // frame is placed on the face (no `focus`), 0 to 1; none: kFaceShare.
+  std::optional<float> face_share;
 };
 
 // The result of one sized file. Messages are descriptors (see msg.h).
@@ -105,7 +112,7 @@ struct Progress {
 // Readers. The error text names the member that could not be read.
 Result<OutFormat> read_format(const Json& v);
 Result<Fit> read_fit(const Json& v);
-Result<Focus> read_focus(const Json& v);  // {x, y} or [x, y]
+Result<Focus> read_focus(const Json& v);  // {x, y, zoom (optional)} or [x, y]
 Result<Options> read_options(const Json& v);
 
 // Writers, members in their fixed order.

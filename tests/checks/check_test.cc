@@ -26,6 +26,50 @@ Target target(std::optional<uint32_t> min_kb, std::optional<uint32_t> max_kb) {
   return t;
 }
 
+std::vector<std::string> keys(const std::vector<std::string>& notes) {
+  std::vector<std::string> out;
+  for (const std::string& n : notes) out.push_back(key_of(n));
+  return out;
+}
+
+// A form's photo (exact pixels asked) gets the advice: the faces, the
+// head's share and the background, as notes and as the record's fields,
+// without changing the verdict. Guards against advice that blocks a file
+// or that is given to files checked against sizes alone.
+TEST(CheckFile, ExactPixelsAddPhotoAdviceThatNeverFails) {
+  TempDir dir;
+  ensure_vips();
+  const std::string crop = std::string(TARVO_SOURCE_DIR) + "/tests/fixtures/faces/astronaut_head.jpg";
+  Image head = Image::new_from_file(crop.c_str()).resize(3.0);
+  Image wall = (Image::black(1200, 1000, Image::option()->set("bands", 3)) + 215)
+                   .cast(VIPS_FORMAT_UCHAR)
+                   .copy(Image::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  wall.insert(head, 327, 370).jpegsave(dir.file("photo.jpg").c_str());
+
+  Target exact;
+  exact.fit = Fit::Exact;
+  exact.width = 1200;
+  exact.height = 1000;
+  Result<Report> r = check_file(dir.file("photo.jpg"), exact);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_TRUE(r->pass);
+  EXPECT_EQ(keys(r->notes),
+            (std::vector<std::string>{"advice.oneFace", "advice.headShare", "advice.bgLightPlain"}));
+  EXPECT_EQ(r->faces, 1u);
+  ASSERT_TRUE(r->head_share);
+  EXPECT_NEAR(*r->head_share, 33, 4);
+  EXPECT_EQ(r->background, "light plain");
+  Json j = to_json(*r);
+  EXPECT_EQ(j["faces"], 1);
+  EXPECT_EQ(j["background"], "light plain");
+
+  Result<Report> sizes_only = check_file(dir.file("photo.jpg"), target(std::nullopt, 500));
+  ASSERT_TRUE(sizes_only.ok()) << sizes_only.error();
+  EXPECT_TRUE(sizes_only->notes.empty());
+  EXPECT_FALSE(sizes_only->faces);
+  EXPECT_TRUE(to_json(*sizes_only)["faces"].is_null());
+}
+
 // A target without limits still measures: a report without clauses passes.
 TEST(CheckFile, NoLimitsGivesMeasurementsOnly) {
   TempDir dir;
@@ -346,7 +390,8 @@ TEST(CheckFile, ReportJsonMembersInOrder) {
   std::vector<std::string> keys;
   for (auto& [k, v] : j.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"file", "pass", "sizeCounts", "bytes", "countVerdict",
-                                            "width", "height", "format", "clauses", "notes"}));
+                                            "width", "height", "format", "clauses", "notes",
+                                            "faces", "headShare", "background"}));
   EXPECT_EQ(j["file"], dir.file("f.pdf"));
   EXPECT_TRUE(j["width"].is_null());
   EXPECT_EQ(j["clauses"][0].dump(),

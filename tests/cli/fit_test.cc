@@ -244,7 +244,8 @@ TEST(FitCli, EnglishLineReadsAsSentences) {
     std::vector<std::string> in_order;
   } cases[] = {
       {{"--width", "1200", "--height", "1200", "--fit", "exact", "--min", "10", "--max", "2000"},
-       {"(1,200x1,200, quality ", "). Enlarged to 1,200x1,200 (from 1,500x1,000) to match",
+       {"(1,200x1,200, quality ", "). No face found, so the frame stays in the middle.",
+        " Enlarged to 1,200x1,200 (from 1,500x1,000) to match",
         " Size: ", " Within range: ", " KB (limits 10 to 2,000 KB)."}},
       {{"--min", "1999", "--max", "2000"},
        {"(1,500x1,000, quality ", "). This range is too narrow", "per KB. Size: ", " Warning: "}},

@@ -84,6 +84,12 @@ TEST(PlanDimensions, EveryFitRule) {
       {1000, 500, o(300, 300, Fit::Exact, Focus{0, 0.5}), {600, 300, 0, 0, 300, 300}},
       {1000, 500, o(300, 300, Fit::Exact, Focus{1, 0.5}), {600, 300, 300, 0, 300, 300}},
       {1000, 500, o(300, 300, Fit::Exact, Focus{nan, 7}), {600, 300, 150, 0, 300, 300}},
+      // A frame half the largest: the same cut from a scaling twice as large.
+      {1000, 500, o(300, 300, Fit::Exact, Focus{0.5, 0.5, 0.5}), {1200, 600, 450, 150, 300, 300}},
+      // Zoom held to kSmallestZoom..1; one that is not a number is the largest frame.
+      {1000, 500, o(300, 300, Fit::Exact, Focus{0, 0, 0.001f}), {12000, 6000, 0, 0, 300, 300}},
+      {1000, 500, o(300, 300, Fit::Exact, Focus{0.5, 0.5, 3}), {600, 300, 150, 0, 300, 300}},
+      {1000, 500, o(300, 300, Fit::Exact, Focus{0.5, 0.5, nan}), {600, 300, 150, 0, 300, 300}},
       {200, 100, o(400, 400, Fit::Exact), {800, 400, 200, 0, 400, 400}},
       {500, 1000, o(300, 300, Fit::Exact), {300, 600, 0, 150, 300, 300}},
       {640, 480, o(320, 240, Fit::Exact), {320, 240, 0, 0, 320, 240}},
@@ -163,8 +169,10 @@ TEST(Compress, ExactEnlargesWithNote) {
   ASSERT_TRUE(c) << c.error();
   EXPECT_EQ(c->width, 400u);
   EXPECT_EQ(c->height, 400u);
-  EXPECT_EQ(c->notes, std::vector<std::string>{msg("row.enlarged", {{"w", 400}, {"h", 400},
-                                                                    {"fromw", 200}, {"fromh", 100}})});
+  // A generated picture has no face, so the frame stays centred and says so.
+  EXPECT_EQ(c->notes, (std::vector<std::string>{msg("face.none"),
+                                                msg("row.enlarged", {{"w", 400}, {"h", 400},
+                                                                     {"fromw", 200}, {"fromh", 100}})}));
 }
 
 TEST(Compress, SmallPngKeptWhole) {
@@ -332,7 +340,7 @@ TEST(Compress, ExactPixelsTryEveryQualityBeforeShrinking) {
     EXPECT_EQ(kept->height, 690u);
     EXPECT_LT(*kept->quality, kProbeQuality);
     EXPECT_LE(kept->bytes.size(), fits * 1000u);
-    EXPECT_TRUE(kept->notes.empty());
+    EXPECT_EQ(keys(kept->notes), std::vector<std::string>{"face.none"});
     EXPECT_FALSE(kept->warning);
     ASSERT_TRUE(kept->verdict);
 
@@ -343,7 +351,7 @@ TEST(Compress, ExactPixelsTryEveryQualityBeforeShrinking) {
     auto shrunk = compress_image(source, o);
     ASSERT_TRUE(shrunk) << shrunk.error();
     EXPECT_LT(shrunk->width, 600u);
-    EXPECT_EQ(keys(shrunk->notes), std::vector<std::string>{"row.resized"});
+    EXPECT_EQ(keys(shrunk->notes), (std::vector<std::string>{"face.none", "row.resized"}));
     ASSERT_TRUE(shrunk->warning);
     EXPECT_EQ(*shrunk->warning, msg("row.exactLost", {{"w", shrunk->width}, {"h", shrunk->height},
                                                       {"askw", 600}, {"askh", 690},

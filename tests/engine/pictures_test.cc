@@ -81,6 +81,21 @@ TEST(ComparePng, DifferentProportionsCropLikeTheExactJob) {
   }
 }
 
+// A tighter frame on a picture of the output's proportions: the reference
+// is that frame, not the whole picture shrunk. Guards against the compare
+// view showing a different picture from the one the job made.
+TEST(ComparePng, ZoomedFrameIsComparedAsFramed) {
+  TempDir dir;
+  std::string input = saved_png(dir, "in.png", quadrants(1000, 500));
+  std::string output = saved_png(dir, "out.png", quadrants(300, 150));
+  Result<PictureBytes> bytes = compare_png(input, output, Focus{0.25f, 0.25f, 0.5f}, 440);
+  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  Image img = decode(*bytes);
+  // The top-left quarter, enlarged: red from corner to corner.
+  EXPECT_TRUE(near(rgb_at(img, 70 + 5, 5), kRed, 2));
+  EXPECT_TRUE(near(rgb_at(img, 70 + 294, 144), kRed, 2));
+}
+
 TEST(ComparePng, MissingFilesAnswerTheLoadError) {
   TempDir dir;
   std::string input = saved_png(dir, "in.png", quadrants(100, 100));
@@ -129,6 +144,8 @@ TEST(FocusCrop, PlacesTheFrameAroundTheFocus) {
       {{-3.0f, 0.5f}, kRed, kRed},
       {{1.0f, 0.5f}, kGreen, kGreen},
       {{INFINITY, 0.5f}, kRed, kGreen},
+      // A frame half as large around the left quarter: all of it red.
+      {{0.25f, 0.5f, 0.5f}, kRed, kRed},
   };
   for (const Case& c : cases) {
     Image out = focus_crop(wide, 300, 300, c.focus);

@@ -20,7 +20,7 @@ version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ -n "$depends" ]] || fail "Depends is empty"
 if grep -qE -- '-dev\b' <<<"$depends"; then fail "Depends names a -dev package: $depends"; fi
-for lib in libwebkit2gtk-4.1-0 libvips42 libsodium23 libcurl4; do
+for lib in libwebkit2gtk-4.1-0 libvips42 libsodium23 libcurl4 libopencv-objdetect406 opencv-data; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 

@@ -38,6 +38,23 @@ TEST(Options, MissingAndNullOptionalsReadAsAbsent) {
   EXPECT_FALSE(o->output_name);
 }
 
+// Placements stored before frames had a size must read as the largest
+// frame; a zoom given must survive the round trip.
+TEST(Options, FocusZoomIsOptionalAndRoundTrips) {
+  auto old_set = read(R"({"fit":"exact","format":"jpeg","focus":{"x":0.2,"y":0.4}})");
+  ASSERT_TRUE(old_set.ok()) << old_set.error();
+  EXPECT_EQ(old_set->focus->zoom, 1.0f);
+  auto zoomed = read(R"({"fit":"exact","format":"jpeg","focus":{"x":0.2,"y":0.4,"zoom":0.5},
+      "faceShare":0.8})");
+  ASSERT_TRUE(zoomed.ok()) << zoomed.error();
+  EXPECT_EQ(zoomed->focus, (Focus{0.2f, 0.4f, 0.5f}));
+  EXPECT_EQ(zoomed->face_share, 0.8f);
+  auto again = read_options(to_json(*zoomed));
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(again->focus, zoomed->focus);
+  EXPECT_EQ(again->face_share, zoomed->face_share);
+}
+
 TEST(Options, FocusAsArray) {
   auto o = read(R"({"fit":"exact","format":"png","focus":[0,0.75]})");
   ASSERT_TRUE(o.ok()) << o.error();
@@ -64,6 +81,9 @@ TEST(Options, RejectsWithAnErrorNamingTheMember) {
       {R"({"fit":"within","format":"jpeg","outputName":5})", "outputName"},
       {R"({"fit":"within","format":"jpeg","focus":{"x":0.5}})", "focus"},
       {R"({"fit":"within","format":"jpeg","focus":[1,2,3]})", "focus"},
+      {R"({"fit":"within","format":"jpeg","focus":{"x":0,"y":0,"zoom":"big"}})", "focus"},
+      {R"({"fit":"within","format":"jpeg","faceShare":1.5})", "faceShare"},
+      {R"({"fit":"within","format":"jpeg","faceShare":0})", "faceShare"},
       {R"([1])", "object"},
   };
   for (const Case& c : cases) {
