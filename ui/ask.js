@@ -200,6 +200,14 @@ export function setUpAsk() {
   $('preset').addEventListener('change', pickPreset);
   $('convert-only').addEventListener('change', applyConvertOnly);
   $('signature').addEventListener('change', signatureChanged);
+  // The name box shows while the strip is asked for; either change is a new
+  // target for the rows already made.
+  $('caption-on').addEventListener('change', () => {
+    show($('caption-name'), $('caption-on').checked);
+    if ($('caption-on').checked) $('caption-name').focus();
+    changed('frame');
+  });
+  $('caption-name').addEventListener('change', () => changed('frame'));
   for (const id of ['width', 'height', 'fit']) {
     $(id).addEventListener('input', () => changed('frame'));
     $(id).addEventListener('change', () => changed('frame'));

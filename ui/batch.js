@@ -154,7 +154,7 @@ function refreshCropButtons() {
 async function placeCrop(path) {
   const frame = frameInForce();
   if (!frame) return;
-  const focus = await openCrop({ path, ...frame, focus: state.placements.get(path) ?? { x: 0.5, y: 0.5 } });
+  const focus = await openCrop({ path, ...frame, focus: state.placements.get(path) ?? null });
   if (focus) state.placements.set(path, focus);
   refreshCropButtons();
   targetChanged();

@@ -164,7 +164,8 @@ export function paintFolder() {
     el('td', { class: 'num' }, lang.number(report.totalBytes)),
     ...kbFigures(lang, report.totalBytes).map((t) => el('td', { class: 'num' }, t)),
     el('td'), el('td'),
-    el('td', { colspan: '2' }, summaryText)));
+    el('td', { colspan: '2' }, summaryText),
+    el('td'), el('td'), el('td')));
 }
 
 // The reason as shown: one clause a line (the record joins them), and for a

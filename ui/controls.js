@@ -1,7 +1,7 @@
 // The target controls of the main window, read as plain values.
 import { $ } from './dom.js';
 import { state } from './state.js';
-import { exactFrame, boxNumber } from './sizing.js';
+import { exactFrame, boxNumber, shareOf } from './sizing.js';
 
 export function readControls() {
   return {
@@ -14,6 +14,8 @@ export function readControls() {
     convertOnly: $('convert-only').checked,
     signature: $('signature').checked,
     padToMin: $('pad-to-min').checked,
+    faceShare: $('faceshare').value,
+    caption: $('caption-on').checked ? $('caption-name').value.trim() : null,
     dpi: state.dpi,
   };
 }
@@ -21,7 +23,9 @@ export function readControls() {
 // The exact-size frame in force, as {width, height}, or null.
 export function frameInForce() {
   const c = readControls();
-  return exactFrame(c) ? { width: boxNumber(c.width), height: boxNumber(c.height) } : null;
+  return exactFrame(c)
+    ? { width: boxNumber(c.width), height: boxNumber(c.height), faceShare: shareOf(c.faceShare) }
+    : null;
 }
 
 // Sets a number box from a value that may be null.
@@ -30,4 +34,4 @@ export function setBox(id, value) {
 }
 
 // The elements "Convert only" switches off.
-export const SIZED_INPUTS = ['minkb', 'maxkb', 'width', 'height', 'signature', 'pad-to-min', 'fit', 'preset', 'rule', 'rule-apply'];
+export const SIZED_INPUTS = ['minkb', 'maxkb', 'width', 'height', 'signature', 'pad-to-min', 'caption-on', 'caption-name', 'fit', 'preset', 'rule', 'rule-apply'];

@@ -1,12 +1,14 @@
 // The three modal dialogs: placing the exact-size frame on a photo, comparing
 // an output with its original, and confirming the signature clean-up. Each
 // shows a picture a command draws, held in memory until the dialog closes.
-import { $, show } from './dom.js';
+import { $, el, show } from './dom.js';
 import { lang } from './i18n.js';
 import { state } from './state.js';
 import { invoke, pictureUrl, releasePicture } from './native.js';
 import { baseName } from './files.js';
-import { frameSize, clampCentre, focusOf, frameValueText, arrowStep } from './crop-frame.js';
+import {
+  frameSize, clampCentre, focusOf, frameValueText, arrowStep, clampZoom, zoomFromCorner, zoomStep, resizeKey,
+} from './crop-frame.js';
 
 // A dialog's texts kept as messages, so a change of language redraws them.
 class Texts {
@@ -69,29 +71,45 @@ const cropTexts = new Texts(['crop-title', 'crop-note']);
 let crop = null;   // the open session
 
 // Opens the crop dialog for `path` with a frame of width x height pixels,
-// starting at `focus`. Resolves to the Focus chosen, or null.
-export function openCrop({ path, width, height, focus }) {
+// starting at `focus`, or when none is given where an exact-size job would
+// frame the photo: on the face (the head filling `faceShare` of the frame,
+// or the engine's own share), else in the middle. Resolves to the Focus
+// chosen, or null.
+export function openCrop({ path, width, height, focus, faceShare = null }) {
   finishCrop(null);
   return new Promise((resolve) => {
-    const session = { resolve, ratio: width / height, start: focus, state: 'loading', url: null };
+    const session = { resolve, ratio: width / height, start: focus, state: 'loading', url: null, zoom: 1 };
     crop = session;
     cropTexts.set('crop-title', { key: 'crop.title', args: { w: String(width), h: String(height), name: baseName(path) } });
     cropTexts.set('crop-note', { key: 'crop.loading' });
     const img = $('crop-img');
     show($('crop-frame'), false);
+    show($('crop-use'), true);
     img.removeAttribute('src');
     $('crop-dialog').showModal();
+    // The face is looked for while the picture loads; a finder that fails
+    // leaves the frame in the middle, as the job itself would.
+    const start = focus
+      ? Promise.resolve({ focus, note: null })
+      : invoke('face_frame', { path, width, height, faceShare })
+        .catch(() => ({ focus: null, note: null }));
     showPicture({
       img, command: 'preview_image', args: { path }, type: 'image/jpeg', session, current: () => crop,
-      ready: () => {
+      ready: async () => {
+        const placed = await start;
+        if (crop !== session) return;
         session.state = 'ready';
-        cropTexts.set('crop-note', null);
+        const at = placed.focus ?? { x: 0.5, y: 0.5, zoom: 1 };
+        session.zoom = clampZoom(at.zoom ?? 1);
+        cropTexts.set('crop-note', placed.note ?? null);
         show($('crop-frame'), true);
-        layoutCrop(session.start.x, session.start.y);
+        layoutCrop(at.x, at.y);
         $('crop-frame').focus();
       },
       failed: (error) => {
         session.state = 'failed';
+        // Nothing to frame on a picture that cannot be shown.
+        show($('crop-use'), false);
         cropTexts.set('crop-note', { key: 'crop.failed', args: { error } });
       },
     });
@@ -102,14 +120,20 @@ export function openCrop({ path, width, height, focus }) {
 // fractions (fx, fy).
 function layoutCrop(fx, fy) {
   const box = $('crop-img').getBoundingClientRect();
-  const W = box.width;
-  const H = box.height;
-  const { fw, fh } = frameSize(W, H, crop.ratio);
-  Object.assign(crop, { W, H, fw, fh });
+  Object.assign(crop, { W: box.width, H: box.height });
+  sizeCrop(crop.zoom, clampFinite(fx) * crop.W, clampFinite(fy) * crop.H);
+}
+
+// Gives the frame `zoom` and puts its centre at (cx, cy), both kept so that
+// the frame stays on the picture.
+function sizeCrop(zoom, cx, cy) {
+  crop.zoom = clampZoom(zoom);
+  const { fw, fh } = frameSize(crop.W, crop.H, crop.ratio, crop.zoom);
+  Object.assign(crop, { fw, fh });
   const frame = $('crop-frame');
   frame.style.width = `${fw}px`;
   frame.style.height = `${fh}px`;
-  moveCrop(clampFinite(fx) * W, clampFinite(fy) * H);
+  moveCrop(cx, cy);
 }
 
 function clampFinite(v) {
@@ -123,7 +147,7 @@ function moveCrop(cx, cy) {
   const frame = $('crop-frame');
   frame.style.left = `${c.cx - crop.fw / 2}px`;
   frame.style.top = `${c.cy - crop.fh / 2}px`;
-  frame.setAttribute('aria-valuetext', frameValueText(c.cx, c.cy, crop.W, crop.H));
+  frame.setAttribute('aria-valuetext', frameValueText(c.cx, c.cy, crop.W, crop.H, crop.zoom));
 }
 
 function finishCrop(answer) {
@@ -136,20 +160,38 @@ function finishCrop(answer) {
   session.resolve(answer);
 }
 
+// The corner handles: each drags its corner while the opposite one stays.
+const CORNERS = [['nw', -1, -1], ['ne', 1, -1], ['sw', -1, 1], ['se', 1, 1]];
+
 function setUpCrop() {
   const frame = $('crop-frame');
   const img = $('crop-img');
   let drag = null;
+  frame.append(...CORNERS.map(([name]) => el('span', { class: `crop-handle ${name}`, 'data-corner': name })));
   frame.addEventListener('pointerdown', (event) => {
     if (crop?.state !== 'ready') return;
     event.preventDefault();
     frame.setPointerCapture(event.pointerId);
-    drag = { x: event.clientX, y: event.clientY, cx: crop.cx, cy: crop.cy };
+    const corner = CORNERS.find(([name]) => name === event.target.dataset?.corner);
+    drag = { x: event.clientX, y: event.clientY, cx: crop.cx, cy: crop.cy, corner };
+    if (corner) {
+      // The opposite corner, in picture coordinates, stays put.
+      drag.ox = crop.cx - (corner[1] * crop.fw) / 2;
+      drag.oy = crop.cy - (corner[2] * crop.fh) / 2;
+    }
     frame.focus();
   });
   frame.addEventListener('pointermove', (event) => {
     if (!drag || !crop) return;
-    moveCrop(drag.cx + event.clientX - drag.x, drag.cy + event.clientY - drag.y);
+    if (!drag.corner) {
+      moveCrop(drag.cx + event.clientX - drag.x, drag.cy + event.clientY - drag.y);
+      return;
+    }
+    const box = img.getBoundingClientRect();
+    const zoom = zoomFromCorner(drag.ox, drag.oy, event.clientX - box.left, event.clientY - box.top,
+      crop.W, crop.H, crop.ratio);
+    const { fw, fh } = frameSize(crop.W, crop.H, crop.ratio, zoom);
+    sizeCrop(zoom, drag.ox + (drag.corner[1] * fw) / 2, drag.oy + (drag.corner[2] * fh) / 2);
   });
   const stop = () => { drag = null; };
   frame.addEventListener('pointerup', stop);
@@ -161,14 +203,26 @@ function setUpCrop() {
     moveCrop(event.clientX - box.left, event.clientY - box.top);
     frame.focus();
   });
+  $('crop-stage').addEventListener('wheel', (event) => {
+    if (crop?.state !== 'ready' || event.deltaY === 0) return;
+    event.preventDefault();
+    sizeCrop(zoomStep(crop.zoom, event.deltaY < 0), crop.cx, crop.cy);
+  }, { passive: false });
   frame.addEventListener('keydown', (event) => {
-    const step = crop?.state === 'ready' && arrowStep(event.key, event.shiftKey);
+    if (crop?.state !== 'ready') return;
+    const grow = resizeKey(event.key);
+    if (grow !== null) {
+      event.preventDefault();
+      sizeCrop(zoomStep(crop.zoom, grow), crop.cx, crop.cy);
+      return;
+    }
+    const step = arrowStep(event.key, event.shiftKey);
     if (!step) return;
     event.preventDefault();
     moveCrop(crop.cx + step[0], crop.cy + step[1]);
   });
   $('crop-use').addEventListener('click', () => {
-    if (crop?.state === 'ready') finishCrop(focusOf(crop.cx, crop.cy, crop.W, crop.H));
+    if (crop?.state === 'ready') finishCrop(focusOf(crop.cx, crop.cy, crop.W, crop.H, crop.zoom));
     else if (crop?.state === 'failed') finishCrop(null);
   });
   $('crop-centre').addEventListener('click', () => {

@@ -52,7 +52,7 @@ export function outcomeActions(input, outcome, focus) {
     actions.push(el('button', {
       type: 'button', class: 'link', title: lang.t('compare.button.title'), text: lang.t('compare.button'),
       'aria-label': lang.t('compare.button.label', { name }),
-      onclick: () => openCompare({ input, output: outcome.output, width: outcome.width, height: outcome.height, focus }),
+      onclick: () => openCompare({ input, output: outcome.output, width: outcome.width, height: outcome.height, focus: focus ?? outcome.focus }),
     }));
   }
   return actions;

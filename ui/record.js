@@ -5,6 +5,7 @@ import { ruleSummary } from './sizing.js';
 export const FOLDER_COLUMNS = [
   'folder.col.file', 'folder.col.bytes', 'folder.col.kb1000', 'folder.col.kb1024',
   'folder.col.pixels', 'folder.col.format', 'folder.col.verdict', 'folder.col.reason',
+  'folder.col.faces', 'folder.col.headShare', 'folder.col.background',
 ];
 
 // True when a check target sets a size or pixel limit. The format box
@@ -23,7 +24,9 @@ export function kbFigures(lang, bytes) {
   return [lang.oneDecimal(bytes / 1000), lang.oneDecimal(bytes / 1024)];
 }
 
-// The eight texts of one row, as shown and as recorded.
+// The texts of one row, as shown and as recorded. The last three hold the
+// photo advice, given only for a check against exact pixels; they come last
+// so that a script reading the older columns by position still finds them.
 export function rowTexts(lang, row) {
   const report = row.report;
   const pixels = report && report.width != null && report.height != null
@@ -38,6 +41,9 @@ export function rowTexts(lang, row) {
     report?.format ?? '',
     verdict,
     reasonLines(lang, row).join(' '),
+    report?.faces != null ? String(report.faces) : '',
+    report?.headShare != null ? String(report.headShare) : '',
+    report?.background ?? '',
   ];
 }
 
@@ -72,7 +78,7 @@ export function recordCells(lang, report) {
     FOLDER_COLUMNS.map((key) => lang.t(key)),
     ...report.rows.map((row) => rowTexts(lang, row)),
     [lang.t('folder.total'), lang.number(total), ...kbFigures(lang, total), '', '', '',
-      lang.say(summaryMessage(report))],
+      lang.say(summaryMessage(report)), '', '', ''],
   ];
 }
 

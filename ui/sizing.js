@@ -52,6 +52,7 @@ const RULE_TARGET = [
   ['height', (rule) => rule.height ?? ''],
   ['fit', (rule) => (rule.width != null && rule.height != null ? 'exact' : 'within')],
   ['format', (rule) => rule.format ?? DEFAULT_FORMAT],
+  ['faceshare', (rule) => rule.faceShare ?? ''],   // "face 80% of the photo"
 ];
 
 // {id: value} of every target control, from a parsed rule.
@@ -61,7 +62,15 @@ export function targetFromRule(rule) {
 
 // The state of the main target controls, as plain values:
 //   { minKb, maxKb, width, height: box texts; fit; format; convertOnly;
-//     signature; padToMin; dpi: the DPI in force or null }
+//     signature; padToMin; faceShare: box text; caption: the name to print
+//     below the photo with its date, or null; dpi: the DPI in force or null }
+
+// The head's share of an exact frame as the engine takes it: a number above
+// 0 and at most 1, or null for the engine's own.
+export function shareOf(value) {
+  const n = Number(value);
+  return value !== '' && value != null && n > 0 && n <= 1 ? n : null;
+}
 
 // True when the exact-size frame is in force.
 export function exactFrame(c) {
@@ -98,6 +107,8 @@ export function batchOptions(c) {
     dpi: c.dpi ?? null,
     signature: Boolean(c.signature) && !c.convertOnly,
     padToMin: Boolean(c.padToMin) && !c.convertOnly,
+    faceShare: shareOf(c.faceShare),
+    caption: c.convertOnly || c.caption == null ? null : c.caption,
   };
 }
 
@@ -168,6 +179,8 @@ export function slotOptions(slot, pageFormat, pageDpi) {
     dpi: slot.rule.dpi ?? pageDpi ?? null,
     signature: Boolean(slot.signature),
     padToMin: Boolean(slot.padToMin),
+    faceShare: shareOf(slot.rule.faceShare),
+    caption: slot.caption ?? null,
   };
 }
 

@@ -7,6 +7,7 @@ import { invoke, openDialog, imageFilter, dialogTexts } from './native.js';
 import { baseName, isImagePath, wholeKb } from './files.js';
 import {
   slotExtension, slotFormat, slotOptions, slotPixels, slotTarget, slotWantsDpi, ruleSummary, isSignatureSlot,
+  shareOf,
 } from './sizing.js';
 import { setSummary } from './set-summary.js';
 import { blockingNote, outDir } from './destination.js';
@@ -32,6 +33,7 @@ export function openSet(notice, slots, names = [], dpi = null) {
       offersSignature: isSignatureSlot(slot),
       signature: false,         // the clean-up is chosen for this slot
       padToMin: false,          // a file under the slot's minimum is padded up to it
+      caption: null,            // the name printed below the photo with its date, or null
       acceptedSignature: null,  // the file whose clean-up preview was accepted
     })),
   };
@@ -124,6 +126,7 @@ function slotElement(slot, index) {
         type: 'checkbox', checked: slot.signature, disabled: busy,
         onchange: (event) => chooseSignature(index, event.target.checked),
       }), ` ${lang.t('signature.label')}`),
+    pixels.width != null && pixels.height != null && !slot.signature && captionLine(slot, index, busy),
     slot.rule.minKb != null && el('label', { class: 'check slot-pad', title: lang.t('target.padToMinTip') },
       el('input', {
         type: 'checkbox', checked: slot.padToMin, disabled: busy,
@@ -131,6 +134,24 @@ function slotElement(slot, index) {
       }), ` ${lang.t('target.padToMin')}`),
     el('div', { class: 'slot-status' }, ...slotStatus(slot)),
     ...(slot.rule.notes ?? []).map((m) => status(lang.render(m), 'note')));
+}
+
+// "Print a name and date below the photo", with the name box while it is on.
+function captionLine(slot, index, busy) {
+  return el('div', { class: 'slot-caption' },
+    el('label', { class: 'check', title: lang.t('caption.tip') },
+      el('input', {
+        type: 'checkbox', checked: slot.caption != null, disabled: busy,
+        onchange: (event) => {
+          slot.caption = event.target.checked ? '' : null;
+          paintSet();
+        },
+      }), ` ${lang.t('caption.label')}`),
+    slot.caption != null && el('input', {
+      type: 'text', dir: 'auto', value: slot.caption, disabled: busy, placeholder: lang.t('caption.name'),
+      'aria-label': lang.t('caption.name.label', { slot: slotName(slot, index) }),
+      onchange: (event) => { slot.caption = event.target.value.trim(); },
+    }));
 }
 
 function slotName(slot, index) {
@@ -222,7 +243,9 @@ async function chooseSignature(index, on) {
 async function placeSlotCrop(index) {
   const slot = state.set.slots[index];
   const { width, height } = slotPixels(slot.rule, state.dpi);
-  const focus = await openCrop({ path: slot.file, width, height, focus: slot.focus ?? { x: 0.5, y: 0.5 } });
+  const focus = await openCrop({
+    path: slot.file, width, height, focus: slot.focus ?? null, faceShare: shareOf(slot.rule.faceShare),
+  });
   if (focus && state.set?.slots[index] === slot) {
     slot.focus = focus;
     paintSet();

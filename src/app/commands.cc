@@ -23,6 +23,7 @@ const std::vector<Command>& command_table() {
       {"compress_batch", Runs::Worker, compress_batch_command},
       {"compress_slot", Runs::Worker, compress_slot_command},
       {"preview_image", Runs::Worker, preview_image_command},
+      {"face_frame", Runs::Worker, face_frame_command},
       {"compare_image", Runs::Worker, compare_image_command},
       {"signature_preview", Runs::Worker, signature_preview_command},
       {"load_settings", Runs::Inline, load_settings_command},

@@ -1,8 +1,11 @@
 #include "app/picture_commands.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "engine/face_frame.h"
+#include "engine/load.h"
 #include "engine/pictures.h"
 #include "records/records.h"
 
@@ -21,6 +24,33 @@ Result<Call> preview_image_command(const Json& args) {
   return with_args([](JsonReader& r) {
     std::string path = r.path("path");
     return Call([path](Context&) { return to_answer(preview_jpeg(path, kPreviewLimit)); });
+  })(args);
+}
+
+Result<Call> face_frame_command(const Json& args) {
+  return with_args([](JsonReader& r) {
+    std::string path = r.path("path");
+    const std::optional<uint32_t> width = r.opt_u32("width");
+    const std::optional<uint32_t> height = r.opt_u32("height");
+    // Only the frame's proportions count here; the job checks its pixels.
+    if (!width || !height || *width == 0 || *height == 0 || *width > INT32_MAX ||
+        *height > INT32_MAX) {
+      r.fail("width", "a frame needs a width and a height above 0");
+    }
+    const std::optional<float> share = read_face_share(r);
+    if (!r.ok()) return Call();
+    return Call([path, w = static_cast<int>(*width), h = static_cast<int>(*height),
+                 share](Context&) -> Answer {
+      // The finder looks at a 640-pixel copy, so a reduced decode loses
+      // nothing it would see.
+      Result<ReducedImage> picture = load_image_reduced(path, kFaceSearchSide);
+      if (!picture) return picture.take_error();
+      FaceFraming framing = frame_on_face(picture->image, w, h, share);
+      Json answer = Json::object();
+      answer["focus"] = framing.focus ? to_json(*framing.focus) : Json(nullptr);
+      answer["note"] = framing.note;
+      return Reply{std::move(answer)};
+    });
   })(args);
 }
 

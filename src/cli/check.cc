@@ -92,7 +92,9 @@ Cells record_cells(const Json& folder) {
   cells.push_back({english("folder.col.file"), english("folder.col.bytes"),
                    english("folder.col.kb1000"), english("folder.col.kb1024"),
                    english("folder.col.pixels"), english("folder.col.format"),
-                   english("folder.col.verdict"), english("folder.col.reason")});
+                   english("folder.col.verdict"), english("folder.col.reason"),
+                   english("folder.col.faces"), english("folder.col.headShare"),
+                   english("folder.col.background")});
   for (const Json& row : folder["rows"]) {
     uint64_t bytes = row.value("bytes", uint64_t{0});
     std::vector<std::string> line = {text_of(row["name"]), std::to_string(bytes),
@@ -107,9 +109,13 @@ Cells record_cells(const Json& folder) {
       line.push_back(text_of(report["format"]));
       line.push_back(english(report.value("pass", false) ? "check.pass" : "check.fail"));
       line.push_back(reasons(report));
+      for (const char* advice : {"faces", "headShare"}) {
+        line.push_back(report[advice].is_number() ? report[advice].dump() : "");
+      }
+      line.push_back(text_of(report["background"]));
     } else {
       line.insert(line.end(), {"", "", english("folder.unreadable"),
-                               render_english(text_of(row["error"]))});
+                               render_english(text_of(row["error"])), "", "", ""});
     }
     cells.push_back(std::move(line));
   }
@@ -120,7 +126,8 @@ Cells record_cells(const Json& folder) {
                            {{"total", folder["rows"].size()},
                             {"passed", folder.value("passed", uint64_t{0})},
                             {"failed", folder.value("failed", uint64_t{0})},
-                            {"unreadable", folder.value("unreadable", uint64_t{0})}})});
+                            {"unreadable", folder.value("unreadable", uint64_t{0})}}),
+                   "", "", ""});
   return cells;
 }
 

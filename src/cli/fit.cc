@@ -24,6 +24,7 @@ Options job_options(const AskedTarget& asked) {
   o.fit = t.fit;
   o.format = t.format.value_or(OutFormat::Jpeg);
   o.dpi = asked.dpi;
+  o.face_share = asked.face_share;
   return o;
 }
 
@@ -48,16 +49,16 @@ std::string describe(const std::string& file, const Progress& p) {
 
 int fit_main(const Words& words, const Registry& registry) {
   TargetFlags flags;
-  std::optional<std::string> out_dir, name;
+  std::optional<std::string> out_dir, name, caption;
   bool signature = false, convert_only = false, pad_to_min = false;
   std::vector<std::string> files;
 
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];
     std::string why;
-    if (w == "--name" || w == "--out") {
+    if (w == "--name" || w == "--out" || w == "--caption") {
       if (i + 1 >= words.size()) return misuse(w + " needs a value");
-      (w == "--name" ? name : out_dir) = words[++i];
+      (w == "--name" ? name : w == "--out" ? out_dir : caption) = words[++i];
     } else if (w == "--signature") {
       signature = true;
     } else if (w == "--convert-only") {
@@ -81,6 +82,7 @@ int fit_main(const Words& words, const Registry& registry) {
   o.signature = signature;
   o.convert_only = convert_only;
   o.pad_to_min = pad_to_min;
+  if (caption) o.caption = lossy_utf8(*caption);
   // A target no file could be made to is refused once, before any file is read.
   if (Status s = check_options(o); !s) return misuse(render_english(s.error()));
 

@@ -96,7 +96,9 @@ Status apply_rule(const std::string& text, const Registry& registry, AskedTarget
     t.fit = Fit::Exact;
   }
   if (from_rule.format) t.format = from_rule.format;
-  asked->dpi = JsonReader(*rule, "rule").opt_u32("dpi");
+  JsonReader read(*rule, "rule");
+  asked->dpi = read.opt_u32("dpi");
+  asked->face_share = read_face_share(read);
   const Json& length = rule->value("length", Json());
   if (length.is_object() && !from_rule.width) *pending_length = length;
   return ok_status();

@@ -31,6 +31,7 @@ struct TargetFlags {
 struct AskedTarget {
   Target target;
   std::optional<uint32_t> dpi;
+  std::optional<float> face_share;  // the rule's "face 80% of the photo"
 };
 
 // When words[*i] is a target option, reads it and its value into `flags`,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "engine/caption.h"
 #include "engine/dimensions.h"
 #include "engine/face_frame.h"
 #include "engine/floor_padding.h"
@@ -128,11 +129,21 @@ Result<Compressed> run(Image image, const Options& o) {
   // A form that asks for exact pixels refuses any other size.
   const bool exact_pixels = !o.convert_only && o.fit == Fit::Exact && o.width && o.height;
   Options framed = o;
+  // The caption's strip takes the bottom rows of the pixels asked, so the
+  // photo is framed to what is left above it.
+  int strip = 0;
+  if (exact_pixels && o.caption && !o.signature) {
+    strip = caption_strip_height(static_cast<int>(*o.height));
+    if (strip == 0) c.notes.push_back(msg("row.captionTooSmall", {{"h", *o.height}}));
+    framed.height = *o.height - static_cast<uint32_t>(strip);
+  }
+  const std::string date = strip ? photo_date(image) : std::string();
   const bool face_framing = exact_pixels && !o.focus && !o.signature;
   if (face_framing) {
-    FaceFraming face = frame_on_face(image, static_cast<int>(*o.width),
-                                     static_cast<int>(*o.height), o.face_share);
+    FaceFraming face = frame_on_face(image, static_cast<int>(*framed.width),
+                                     static_cast<int>(*framed.height), o.face_share);
     framed.focus = face.focus;
+    c.focus = face.focus;
     c.notes.push_back(std::move(face.note));
   }
   Image base = image;
@@ -141,6 +152,12 @@ Result<Compressed> run(Image image, const Options& o) {
     if (base.width() > image.width() || base.height() > image.height()) {
       c.notes.push_back(msg("row.enlarged", {{"w", base.width()}, {"h", base.height()},
                                              {"fromw", image.width()}, {"fromh", image.height()}}));
+    }
+    if (strip) {
+      Result<Image> captioned = with_caption(base, strip, *o.caption, date);
+      if (!captioned) return captioned.take_error();
+      base = std::move(*captioned);
+      c.notes.push_back(msg("row.captioned", {{"date", date}}));
     }
     image = Image();  // the base is all later steps need
   }

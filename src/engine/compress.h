@@ -27,6 +27,7 @@ struct Compressed {
   uint32_t height = 0;
   std::optional<uint8_t> quality;  // lossy formats only
   bool floor_missed = false;
+  std::optional<Focus> focus;  // the frame placed on the face, when it was
 };
 
 // row.bothCounts for an output of `length` bytes: whole KB at 1024 and at

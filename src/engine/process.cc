@@ -110,6 +110,7 @@ Result<Outcome> write_sized(const std::string& input, const std::optional<std::s
   out.warning = std::move(c.warning);
   out.verdict = std::move(c.verdict);
   out.floor_missed = c.floor_missed;
+  out.focus = c.focus;
   return out;
 }
 

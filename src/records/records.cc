@@ -127,15 +127,20 @@ Result<Options> read_options(const Json& v) {
   o.dpi = r.opt_u32("dpi");
   o.signature = r.opt_bool("signature");
   o.pad_to_min = r.opt_bool("padToMin");
-  if (const Json* share = r.opt_value("faceShare")) {
-    if (share->is_number() && share->get<double>() > 0 && share->get<double>() <= 1) {
-      o.face_share = share->get<float>();
-    } else {
-      r.fail("faceShare", "expected a number above 0 and at most 1, got " + json_describe(*share));
-    }
-  }
+  o.face_share = read_face_share(r);
+  o.caption = r.opt_text("caption");
   if (!r.ok()) return fail(r.error());
   return o;
+}
+
+std::optional<float> read_face_share(JsonReader& r) {
+  const Json* share = r.opt_value("faceShare");
+  if (!share) return std::nullopt;
+  if (share->is_number() && share->get<double>() > 0 && share->get<double>() <= 1) {
+    return share->get<float>();
+  }
+  r.fail("faceShare", "expected a number above 0 and at most 1, got " + json_describe(*share));
+  return std::nullopt;
 }
 
 Json to_json(OutFormat f) { return std::string(format_name(f)); }
@@ -164,6 +169,7 @@ Json to_json(const Options& o) {
   j["signature"] = o.signature;
   j["padToMin"] = o.pad_to_min;
   j["faceShare"] = o.face_share ? Json(*o.face_share) : Json(nullptr);
+  j["caption"] = opt_json(o.caption);
   return j;
 }
 
@@ -181,6 +187,7 @@ Json to_json(const Outcome& o) {
   j["warning"] = opt_json(o.warning);
   j["verdict"] = opt_json(o.verdict);
   j["floorMissed"] = o.floor_missed;
+  j["focus"] = o.focus ? to_json(*o.focus) : Json(nullptr);
   return j;
 }
 

@@ -72,6 +72,10 @@ struct Options {
   // The share of an exact frame's height the head should fill when the
   // frame is placed on the face (no `focus`), 0 to 1; none: kFaceShare.
   std::optional<float> face_share;
+  // With exact pixels: the name printed with the photo's date on a white
+  // strip at the bottom, inside the pixels ("" prints the date alone);
+  // none: no strip.
+  std::optional<std::string> caption;
 };
 
 // The result of one sized file. Messages are descriptors (see msg.h).
@@ -98,6 +102,9 @@ struct Outcome {
   // Both limits were given and the output is under the minimum counted at
   // 1024 bytes per KB, so the file may be refused by the form.
   bool floor_missed = false;
+  // The frame an exact-size job placed on the face, so that a view of the
+  // output beside its source frames the source alike; none otherwise.
+  std::optional<Focus> focus;
 };
 
 // The report of one file of a batch: exactly one of result and error is set.
@@ -113,6 +120,9 @@ struct Progress {
 Result<OutFormat> read_format(const Json& v);
 Result<Fit> read_fit(const Json& v);
 Result<Focus> read_focus(const Json& v);  // {x, y, zoom (optional)} or [x, y]
+// The member "faceShare": none when missing or null; a number above 0 and
+// at most 1, or an error recorded on `r`.
+std::optional<float> read_face_share(JsonReader& r);
 Result<Options> read_options(const Json& v);
 
 // Writers, members in their fixed order.

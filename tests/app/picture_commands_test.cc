@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/test_shell.h"
+#include "engine/face_scenes.h"
 #include "engine/test_images.h"
 #include "records/msg.h"
 #include "support/temp_dir.h"
@@ -60,6 +61,33 @@ TEST_F(PictureCommands, CompareImageTakesAFocusOrNull) {
 
   Response bad = app.registry().call("compare_image", {{"input", input}, {"output", output}, {"focus", "left"}});
   EXPECT_EQ(bad.status, CallStatus::BadArguments);
+}
+
+// The crop dialog started in the middle of a phone photo whose face was
+// off to one side, while the job itself framed the face: the two must agree.
+TEST_F(PictureCommands, FaceFrameStartsWhereTheJobFramesTheFace) {
+  using namespace tarvo::testing;
+  std::string scene = dir.file("scene.jpg");
+  place(wall(2400, 1800, 215), face_crop(kAstronaut.file), 2.0, 1500, 300).jpegsave(scene.c_str());
+  Response r = app.registry().call("face_frame", {{"path", scene}, {"width", 200}, {"height", 230}});
+  ASSERT_EQ(r.status, CallStatus::Answered) << r.error;
+  const Json& answer = std::get<Json>(r.reply);
+  ASSERT_TRUE(answer["focus"].is_object()) << answer.dump();
+  const double face_x = (1500 + kAstronaut.cx * 182 * 2.0) / 2400;
+  EXPECT_NEAR(answer["focus"]["x"].get<double>(), face_x, 0.03);
+  EXPECT_LT(answer["focus"]["zoom"].get<double>(), 0.5);
+  EXPECT_EQ(parse_msg(answer["note"].get<std::string>())->key, "face.framed");
+
+  // No face: no focus, and the note says why the frame stays in the middle.
+  Response none = app.registry().call("face_frame", {{"path", photo("wall.jpg", 800, 600)}, {"width", 200}, {"height", 230}});
+  ASSERT_EQ(none.status, CallStatus::Answered) << none.error;
+  EXPECT_TRUE(std::get<Json>(none.reply)["focus"].is_null());
+  EXPECT_EQ(parse_msg(std::get<Json>(none.reply)["note"].get<std::string>())->key, "face.none");
+
+  for (const Json& bad : {Json{{"path", scene}, {"width", 0}, {"height", 230}},
+                          Json{{"path", scene}, {"width", 200}, {"height", 230}, {"faceShare", 2}}}) {
+    EXPECT_EQ(app.registry().call("face_frame", bad).status, CallStatus::BadArguments) << bad.dump();
+  }
 }
 
 TEST_F(PictureCommands, SignaturePreviewOfANonImageFailsWithTheDecodeError) {

@@ -112,11 +112,31 @@ TEST(CheckCli, FolderWithRecord) {
             std::string::npos)
       << r.err;
   std::string csv = read_bytes(out.file("record.csv"));
-  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF" "File,Bytes,\"KB at 1,000\",\"KB at 1,024\",Pixels,Format,Verdict,Reason\r\n", 0), 0u)
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF" "File,Bytes,\"KB at 1,000\",\"KB at 1,024\",Pixels,Format,Verdict,Reason,"
+                     "Faces,\"Head, % of height\",Background\r\n", 0), 0u)
       << csv;
   EXPECT_NE(csv.find("\r\nb.pdf,2048,2.0,2.0,,PDF,Pass,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\r\na.jpg,6,0.0,0.0,,,Not read,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\r\nTotal,2054,"), std::string::npos) << csv;
+}
+
+// A record of a photo check kept the face advice in the notes only, where
+// a script reading the CSV could not sort photos by it.
+TEST(CheckCli, RecordHoldsThePhotoAdviceColumns) {
+  TempDir dir;
+  TempDir out;
+  std::filesystem::copy_file(std::string(TARVO_SOURCE_DIR) + "/tests/fixtures/faces/astronaut_head.jpg",
+                             dir.file("face.jpg"));
+  Checked r = run_check({"check", "--width", "182", "--height", "210", "--fit", "exact", "--csv",
+                         out.file("record.csv"), dir.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string csv = read_bytes(out.file("record.csv"));
+  std::size_t row = csv.find("\r\nface.jpg,");
+  ASSERT_NE(row, std::string::npos) << csv;
+  std::string line = csv.substr(row + 2, csv.find("\r\n", row + 2) - row - 2);
+  // ...,Verdict,Reason,Faces,Head share,Background
+  EXPECT_NE(line.find(",1,"), std::string::npos) << line;
+  EXPECT_TRUE(line.ends_with(" plain") || line.ends_with(" busy")) << line;
 }
 
 TEST(CheckCli, FailedRecordSaveIsReported) {

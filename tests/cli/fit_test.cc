@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "engine/face_scenes.h"
 #include "engine/fixtures.h"
 #include "engine/limits.h"
 #include "records/json_read.h"
@@ -146,6 +147,21 @@ TEST(FitCli, PadToMinMeetsTheMinimumOnlyWhenAsked) {
   EXPECT_FALSE(o["floorMissed"].get<bool>());
   EXPECT_EQ(parse_msg(o["verdict"].get<std::string>())->key, "row.withinRange");
   EXPECT_NE(padded.err.find("the picture is unchanged"), std::string::npos) << padded.err;
+}
+
+// A rule's "face should cover 80% of the photo" was read but never reached
+// the job, and a caption asked on the command line must reach it too.
+TEST(FitCli, RulesFaceShareAndCaptionReachTheJob) {
+  TempDir dir;
+  const fs::path input = dir / "phone.jpg";
+  testing::place(testing::wall(1600, 2000, 210), testing::face_crop(testing::kAstronaut.file), 2.0, 700, 500)
+      .jpegsave(input.c_str());
+  FitRun r = fit({"--rule", "Photo: 200 x 230 pixels, 20-50 KB, face should cover 80% of the photo",
+                  "--caption", "Ana <López>", "--out", dir.path(), input.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  check_written(r.lines[0], "jpeg", 50, 20);
+  EXPECT_NE(r.err.find("the head fills about 80% of the height"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("and date printed on a white strip"), std::string::npos) << r.err;
 }
 
 // A file that fails must not hide the others, and the exit status must say so.

@@ -22,16 +22,20 @@ const rule = (over = {}) => ({
 test('a rule sets the whole target; what it does not give goes back to empty', () => {
   const cases = [
     [rule({ minKb: 10, maxKb: 20, width: 140, height: 60, format: 'jpeg' }),
-      { minkb: '10', maxkb: '20', width: '140', height: '60', fit: 'exact', format: 'jpeg' }],
+      { minkb: '10', maxkb: '20', width: '140', height: '60', fit: 'exact', format: 'jpeg', faceshare: '' }],
     [rule({ maxKb: 100, format: 'pdf' }),
-      { minkb: '', maxkb: '100', width: '', height: '', fit: 'within', format: 'pdf' }],
+      { minkb: '', maxkb: '100', width: '', height: '', fit: 'within', format: 'pdf', faceshare: '' }],
     [rule({ maxKb: 100 }),
-      { minkb: '', maxkb: '100', width: '', height: '', fit: 'within', format: 'jpeg' }],
+      { minkb: '', maxkb: '100', width: '', height: '', fit: 'within', format: 'jpeg', faceshare: '' }],
     // One side alone is a bound, not a frame.
     [rule({ width: 1920 }),
-      { minkb: '', maxkb: '', width: '1920', height: '', fit: 'within', format: 'jpeg' }],
+      { minkb: '', maxkb: '', width: '1920', height: '', fit: 'within', format: 'jpeg', faceshare: '' }],
     [rule({ length: { width: 3.5, height: 4.5, unit: 'cm' } }),
-      { minkb: '', maxkb: '', width: '', height: '', fit: 'within', format: 'jpeg' }],
+      { minkb: '', maxkb: '', width: '', height: '', fit: 'within', format: 'jpeg', faceshare: '' }],
+    // "face 80% of the photo" travels with the frame, or the job frames
+    // the head at its own share.
+    [rule({ width: 200, height: 230, faceShare: 0.8 }),
+      { minkb: '', maxkb: '', width: '200', height: '230', fit: 'exact', format: 'jpeg', faceshare: '0.8' }],
   ];
   for (const [r, want] of cases) assert.deepEqual(targetFromRule(r), want, JSON.stringify(r));
 });

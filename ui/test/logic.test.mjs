@@ -7,7 +7,9 @@ import {
   readDpi, lengthToPixels, batchOptions, batchFocus, exactFrame, checkTarget,
   slotPixels, slotOptions, slotExtension, ruleSummary, slotWantsDpi,
 } from '../sizing.js';
-import { frameSize, clampCentre, focusOf, frameValueText, arrowStep } from '../crop-frame.js';
+import {
+  frameSize, clampCentre, focusOf, frameValueText, arrowStep, zoomFromCorner, zoomStep, resizeKey, SMALLEST_ZOOM,
+} from '../crop-frame.js';
 import { rowTexts, recordCells, isFailing, setsALimit, recordHead, printsLandscape } from '../record.js';
 import { makeLanguage } from '../i18n.js';
 
@@ -68,12 +70,17 @@ const controls = (over = {}) => ({
 test('"Convert only" sends no limits, no signature and no padding, whatever the boxes hold', () => {
   assert.deepEqual(batchOptions(controls({ convertOnly: true })), {
     maxKb: null, minKb: null, width: null, height: null, fit: 'exact', format: 'jpeg',
-    convertOnly: true, dpi: 300, signature: false, padToMin: false,
+    convertOnly: true, dpi: 300, signature: false, padToMin: false, faceShare: null, caption: null,
   });
+  // "Convert only" keeps the picture as it is: no strip printed on it.
+  assert.equal(batchOptions(controls({ convertOnly: true, caption: 'Ana' })).caption, null);
+  assert.equal(batchOptions(controls({ caption: 'Ana' })).caption, 'Ana');
   assert.deepEqual(batchOptions(controls({ minKb: '', width: ' ' })), {
     maxKb: 50, minKb: null, width: null, height: 230, fit: 'exact', format: 'jpeg',
-    convertOnly: false, dpi: 300, signature: true, padToMin: true,
+    convertOnly: false, dpi: 300, signature: true, padToMin: true, faceShare: null, caption: null,
   });
+  assert.equal(batchOptions(controls({ faceShare: '0.8' })).faceShare, 0.8);
+  assert.equal(batchOptions(controls({ faceShare: '80' })).faceShare, null);
   // Off unless asked: a page that never shows the box pads nothing.
   assert.equal(batchOptions(controls({ padToMin: undefined })).padToMin, false);
   assert.deepEqual(checkTarget(controls()), { minKb: 20, maxKb: 50, width: 200, height: 230, fit: 'exact', format: 'jpeg' });
@@ -103,7 +110,9 @@ test('a slot with a printed length waits for a DPI, then converts and goes exact
   assert.deepEqual(slotOptions(slot, 'png', 300), {
     maxKb: 20, minKb: 10, width: 413, height: 531, fit: 'exact', format: 'png',
     convertOnly: false, outputName: 'photo', focus: null, dpi: 300, signature: false, padToMin: false,
+    faceShare: null, caption: null,
   });
+  assert.equal(slotOptions({ ...slot, rule: { ...r, faceShare: 0.75 } }, 'png', 300).faceShare, 0.75);
   // The rule's own DPI wins over the page's.
   assert.equal(slotPixels({ ...r, dpi: 100 }, 300).width, 138);
   assert.ok(!slotWantsDpi({ ...r, dpi: 100 }));
@@ -135,12 +144,32 @@ test('the crop frame is the largest of its proportions and stays inside the pict
   assert.deepEqual([fw, fh], [300, 300]);
   assert.deepEqual(clampCentre(0, 0, 600, 300, fw, fh), { cx: 150, cy: 150 });
   assert.deepEqual(clampCentre(1000, 1000, 600, 300, fw, fh), { cx: 450, cy: 150 });
-  assert.deepEqual(focusOf(300, 150, 600, 300), { x: 0.5, y: 0.5 });
+  assert.deepEqual(focusOf(300, 150, 600, 300), { x: 0.5, y: 0.5, zoom: 1 });
   assert.deepEqual(frameSize(300, 600, 2), { fw: 300, fh: 150 });
-  assert.equal(frameValueText(150, 150, 600, 300), '25%, 50%');
+  assert.equal(frameValueText(150, 150, 600, 300), '25%, 50%, 100%');
   assert.deepEqual(arrowStep('ArrowRight', true), [20, 0]);
   assert.deepEqual(arrowStep('ArrowUp', false), [0, -4]);
   assert.equal(arrowStep('Enter', false), null);
+});
+
+test('the crop frame resizes between the smallest frame and the largest, never past the picture', () => {
+  // Same 600 x 300 picture and square frame: the largest is 300 x 300.
+  assert.deepEqual(frameSize(600, 300, 1, 0.5), { fw: 150, fh: 150 });
+  // A zoom out of range, or not a number, is brought back: a frame larger
+  // than the picture would hand the engine a crop it cannot make.
+  assert.deepEqual(frameSize(600, 300, 1, 3), { fw: 300, fh: 300 });
+  assert.deepEqual(frameSize(600, 300, 1, NaN), { fw: 300, fh: 300 });
+  assert.equal(frameSize(600, 300, 1, 0).fw, 300 * SMALLEST_ZOOM);
+  // A corner dragged 120 px right and 60 px down of the fixed one: the
+  // larger span decides.
+  assert.equal(zoomFromCorner(100, 100, 220, 160, 600, 300, 1), 0.4);
+  assert.equal(zoomFromCorner(100, 100, 2000, 2000, 600, 300, 1), 1);
+  // Steps grow and shrink by the same factor and stop at the ends.
+  assert.ok(Math.abs(zoomStep(zoomStep(0.5, true), false) - 0.5) < 1e-9);
+  assert.equal(zoomStep(1, true), 1);
+  assert.equal(zoomStep(SMALLEST_ZOOM, false), SMALLEST_ZOOM);
+  assert.deepEqual(['+', '=', '-', '\u2212', 'a'].map(resizeKey), [true, true, false, false, null]);
+  assert.deepEqual(focusOf(150, 150, 600, 300, 0.5), { x: 0.25, y: 0.5, zoom: 0.5 });
 });
 
 const D = '\u0001';
@@ -149,7 +178,8 @@ const report = {
   rows: [
     { file: '/f/a.jpg', name: 'a.jpg', bytes: 30720, error: null,
       report: { pass: true, clauses: [{ pass: true, text: `${D}check.size.max${D}{"bytes":"1000","max":"50"}` }],
-        countVerdict: `${D}count.both${D}{}`, width: 200, height: 230, format: 'jpeg', bytes: 30720 } },
+        countVerdict: `${D}count.both${D}{}`, width: 200, height: 230, format: 'jpeg', bytes: 30720,
+        faces: 1, headShare: 74, background: 'light plain' } },
     { file: '/f/b.png', name: 'b.png', bytes: 2048000, error: null,
       report: { pass: false, clauses: [
         { pass: false, text: `${D}check.format${D}{"found":"png","want":"jpeg"}` },
@@ -162,10 +192,11 @@ const report = {
 
 test('folder rows show bytes, both kilobyte figures, pixels, verdict and the failing reasons', () => {
   const l = english();
-  assert.deepEqual(rowTexts(l, report.rows[0]), ['a.jpg', '30,720', '30.7', '30.0', '200 × 230', 'jpeg', 'Pass', dictionary.en['count.both']]);
+  assert.deepEqual(rowTexts(l, report.rows[0]), ['a.jpg', '30,720', '30.7', '30.0', '200 × 230', 'jpeg', 'Pass', dictionary.en['count.both'],
+    '1', '74', 'light plain']);
   assert.deepEqual(rowTexts(l, report.rows[1]), ['b.png', '2,048,000', '2,048.0', '2,000.0', '1,600 × 1,200', 'png', 'Fail',
-    `Format: png, asked jpeg ${dictionary.en['count.neither']}`]);
-  assert.deepEqual(rowTexts(l, report.rows[2]), ['c.gif', '10', '0.0', '0.0', '', '', 'Not read', 'decode failed: truncated']);
+    `Format: png, asked jpeg ${dictionary.en['count.neither']}`, '', '', '']);
+  assert.deepEqual(rowTexts(l, report.rows[2]), ['c.gif', '10', '0.0', '0.0', '', '', 'Not read', 'decode failed: truncated', '', '', '']);
   assert.deepEqual(report.rows.map(isFailing), [false, true, true]);
 });
 
@@ -174,8 +205,9 @@ test('the record holds headings, every row and the total, in the chosen language
   l.setChoice('fr');
   const cells = recordCells(l, report);
   assert.equal(cells.length, 5);
-  assert.deepEqual(cells[0], ['Fichier', 'Octets', 'Ko à 1\u202f000', 'Ko à 1\u202f024', 'Pixels', 'Format', 'Verdict', 'Raison']);
-  assert.ok(cells.every((row) => row.length === 8));
+  assert.deepEqual(cells[0], ['Fichier', 'Octets', 'Ko à 1\u202f000', 'Ko à 1\u202f024', 'Pixels', 'Format', 'Verdict', 'Raison',
+    'Visages', 'Tête en % de la hauteur', 'Arrière-plan']);
+  assert.ok(cells.every((row) => row.length === 11));
   assert.deepEqual(cells[4].slice(0, 7), ['Total', '2,078,730', '2,078.7', '2,030.0', '', '', '']);
   assert.equal(cells[4][7], 'Fichiers vérifiés\u00a0: 3. Conformes\u00a0: 1. Non conformes\u00a0: 1. Illisibles\u00a0: 1.');
 });
