@@ -307,16 +307,27 @@ class Reader {
     return i + 1;
   }
 
-  size_t number(size_t i) {
-    if (aside_[i]) return i + 1;  // an example or a total limits no file
-    if (auto next = face_share(i)) return *next;
-    if (auto next = resolution(i)) return *next;
-    if (auto next = dimensions(i)) return *next;
-    if (auto next = side_after(i)) return *next;
-    if (auto next = range(i)) return *next;
-    if (auto next = size(i)) return *next;
-    return i + 1;  // a bare number says nothing
-  }
+  // Reads the quantity a number starts with the first shape that matches.
+  size_t number(size_t i);
+
+ public:
+  // The shapes a number can start, in the order they are tried: the first
+  // that matches reads the number and the words around it, and marks their
+  // tokens as one quantity (`spans`), which is what splits one upload's
+  // limits from the next one's. An earlier row wins where two could read
+  // the same words: a percentage beside "face" is a share, never a size;
+  // "300 dpi" is a resolution, never a side. rule_shapes_test reads every
+  // row's example.
+  struct Shape {
+    std::string_view name;
+    std::string_view example;
+    std::string_view reads;  // what the example gives, as to_json(Rule)
+    std::string_view spans;  // the tokens the shape marks
+    std::optional<size_t> (Reader::*read)(size_t);
+  };
+  static const Shape kShapes[];
+
+ private:
 
   // Where a percentage starting at i ends: «80%», «70-80 %», «70% to 80%»;
   // 0 when none does. `share` becomes the percentage, a range's midpoint.
@@ -694,6 +705,29 @@ class Reader {
 
 }  // namespace
 
+const Reader::Shape Reader::kShapes[] = {
+    {"face share", "JPG, face to cover 80% of the photo", R"({"format":"jpeg","faceShare":0.8})",
+     "the percentage or fraction, and a range's second number", &Reader::face_share},
+    {"resolution", "200 x 230 pixels at 300 dpi", R"({"width":200,"height":230,"dpi":300})",
+     "the number and its dpi word", &Reader::resolution},
+    {"dimensions", "3.5 cm x 4.5 cm", R"({"length":{"width":3.5,"height":4.5,"unit":"cm"}})",
+     "both numbers with their units, side words and the joining x or by", &Reader::dimensions},
+    {"side after its number", "200 px wide and 230 px high", R"({"width":200,"height":230})",
+     "the number, its unit and its side word", &Reader::side_after},
+    {"range", "between 20 KB and 50 KB", R"({"minKb":20,"maxKb":50})",
+     "both numbers, their units and the joining to, and or dash", &Reader::range},
+    {"size", "not more than 50 KB", R"({"maxKb":50})",
+     "the number, its unit and a bound word after it (50 KB max)", &Reader::size},
+};
+
+size_t Reader::number(size_t i) {
+  if (aside_[i]) return i + 1;  // an example or a total limits no file
+  for (const Shape& shape : kShapes) {
+    if (auto next = (this->*shape.read)(i)) return *next;
+  }
+  return i + 1;  // a bare number says nothing
+}
+
 Result<Rule> parse(std::string_view text) {
   std::vector<Token> tokens = tokenize(normalise(lossy_utf8(text)));
   return Reader(tokens).read();
@@ -1026,6 +1060,12 @@ std::string number_text(double v) {
     out += '.';
     out += digits.substr(static_cast<size_t>(point));
   }
+  return out;
+}
+
+std::vector<Shape> shapes() {
+  std::vector<Shape> out;
+  for (const Reader::Shape& s : Reader::kShapes) out.push_back({s.name, s.example, s.reads, s.spans});
   return out;
 }
 

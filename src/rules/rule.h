@@ -69,6 +69,17 @@ namespace rule {
 // limits is dropped with the note rule.pixelsOverLimit.
 Result<Rule> parse(std::string_view text);
 
+// One shape a wording's number can take ("20 to 50 KB", "200 x 230"), as
+// the reader tries them, in order. A new shape is a row of the reader's
+// table with its function and an example; the test reads every example.
+struct Shape {
+  std::string_view name;
+  std::string_view example;  // a wording this shape reads...
+  std::string_view reads;    // ...and what it gives: to_json(Rule) members
+  std::string_view spans;    // the tokens it marks as one quantity
+};
+std::vector<Shape> shapes();
+
 // One upload that a text names, with the limits given for it.
 struct NamedRule {
   std::string name;  // as the text names it («photograph», «PwBD certificate or a UDID card»)
