@@ -564,7 +564,28 @@ class LineReader {
   LineReader(std::vector<Block>& blocks, std::optional<std::string>& first_error)
       : blocks_(blocks), first_error_(first_error) {}
 
-  void end_section() { current_.reset(); }
+  // A table or a new section: nothing above it still waits for a value.
+  void end_section() {
+    current_.reset();
+    pending_.clear();
+  }
+
+  // A table read into blocks [from, end) under a heading that names an
+  // upload («Signature specifications» over «| Requirement | Specification
+  // |»): when no row names an upload of its own, every row is an attribute
+  // of the heading's upload («File size», «Dimensions», «Format»), so the
+  // rows join its block, each with its row label, which may hold a bound.
+  void take_table(size_t from) {
+    if (!current_ || !heading_block_ || from >= blocks_.size()) return;
+    for (size_t b = from; b < blocks_.size(); ++b) {
+      if (describe(blocks_[b].label).upload) return;
+    }
+    Block& heading = blocks_[*current_];
+    for (size_t b = from; b < blocks_.size(); ++b) {
+      for (const std::string& text : blocks_[b].texts) heading.texts.push_back(blocks_[b].label + " " + text);
+    }
+    blocks_.resize(from);
+  }
 
   // `list_item`: the line was a bullet or numbered item before cleaning.
   void read(const std::string& text, bool list_item) {
@@ -695,7 +716,9 @@ Result<std::vector<Slot>> parse_notice(std::string_view raw) {
   LineReader reader(blocks, first_error);
   std::vector<std::string_view> lines = split_lines(text);
   for (size_t i = 0; i < lines.size();) {
+    const size_t before = blocks.size();
     if (size_t used = read_table(lines, i, blocks)) {
+      reader.take_table(before);
       reader.end_section();
       i += used;
       continue;

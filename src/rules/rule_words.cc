@@ -181,7 +181,10 @@ const std::vector<RoleWords>& role_table() {
       // Size»); made of these alone it names a property («File Size:»).
       {Role::Attribute,
        {"size", "sizes", "file", "type", "format", "formats", "dimension", "dimensions",
-        "resolution", "weight", "pixels", "disk", "physical", "extension",
+        "resolution", "weight", "pixels", "disk", "physical", "extension", "specification",
+        "specifications", "requirement", "requirements", "details",
+        "especificación", "especificaciones", "requisitos", "spécification", "spécifications",
+        "exigences", "مواصفات", "المواصفات", "متطلبات",
         "tamaño", "tamaños", "peso", "formato", "formatos", "archivo", "dimensiones", "resolución",
         "extensión",
         "taille", "tailles", "poids", "fichier", "résolution",
@@ -203,7 +206,7 @@ const std::vector<RoleWords>& role_table() {
       {Role::Article,
        {"the", "a", "an", "your", "his", "her", "their", "its", "my", "our", "this", "that",
         "these", "those", "each", "every", "any", "all", "upload", "attach", "submit", "provide",
-        "send", "la", "el", "los", "las", "un", "una", "su", "sus", "tu", "suba", "sube", "adjunte",
+        "send", "of", "de", "del", "du", "des", "la", "el", "los", "las", "un", "una", "su", "sus", "tu", "suba", "sube", "adjunte",
         "le", "les", "une", "l'", "votre", "vos", "téléchargez", "joignez", "ارفع", "أرفق", "حمّل"}},
   };
   return rows;

@@ -84,6 +84,20 @@ TEST(NoticeClasses, TablesJoinUploadAndAttribute) {
       {"| الملف | الحجم | الصيغة |\n|---|---|---|\n| الصورة | 20-50 كيلوبايت | JPG |\n"
        "| التوقيع | 10-20 كيلوبايت | JPG |",
        {{"الصورة", 20, 50, kJpeg}, {"التوقيع", 10, 20, kJpeg}}},
+      // A «Requirement | Specification» table under each upload's heading:
+      // its rows name attributes, so they belong to the heading's upload.
+      {"Photograph specifications\n| Requirement | Specification |\n|---|---|\n| File size | 20 KB to 50 KB |\n"
+       "| Dimensions | 200 x 230 pixels |\n| Format | JPG |\n\nSignature specifications\n"
+       "| Requirement | Specification |\n|---|---|\n| File size | 10 KB to 20 KB |\n| Format | JPG |",
+       {{"Photograph", 20, 50, kJpeg, 200, 230}, {"Signature", 10, 20, kJpeg}}},
+      {"Especificaciones de la firma\nRequisito\tEspecificación\nTamaño del archivo\t10 KB a 20 KB\n"
+       "Dimensiones\t140 x 60 píxeles",
+       {{"firma", 10, 20, {}, 140, 60}}},
+      {"Spécifications de la photo\n| Exigence | Spécification |\n|---|---|\n| Taille du fichier | 20 Ko à 50 Ko |\n"
+       "| Format | JPEG |",
+       {{"photo", 20, 50, kJpeg}}},
+      {"مواصفات التوقيع\n| المتطلب | المواصفة |\n|---|---|\n| حجم الملف | من 10 إلى 20 كيلوبايت |",
+       {{"التوقيع", 10, 20}}},
   });
 }
 
