@@ -54,6 +54,9 @@ void tell_report(const Json& report) {
   }
   std::cerr << "  " << english("check.bytes", {{"bytes", report.value("bytes", uint64_t{0})}}) << ". "
             << render_english(text_of(report["sizeCounts"])) << "\n";
+  if (report["pages"].is_number()) {
+    std::cerr << "  " << english("check.pages", {{"pages", report["pages"].get<uint64_t>()}}) << "\n";
+  }
   if (report["countVerdict"].is_string()) {
     std::cerr << "  " << render_english(text_of(report["countVerdict"])) << "\n";
   }
@@ -92,7 +95,7 @@ Cells record_cells(const Json& folder) {
   cells.push_back({english("folder.col.file"), english("folder.col.bytes"),
                    english("folder.col.kb1000"), english("folder.col.kb1024"),
                    english("folder.col.pixels"), english("folder.col.format"),
-                   english("folder.col.verdict"), english("folder.col.reason")});
+                   english("folder.col.pages"), english("folder.col.verdict"), english("folder.col.reason")});
   for (const Json& row : folder["rows"]) {
     uint64_t bytes = row.value("bytes", uint64_t{0});
     std::vector<std::string> line = {text_of(row["name"]), std::to_string(bytes),
@@ -105,17 +108,18 @@ Cells record_cells(const Json& folder) {
       }
       line.push_back(pixels);
       line.push_back(text_of(report["format"]));
+      line.push_back(report["pages"].is_number() ? report["pages"].dump() : std::string());
       line.push_back(english(report.value("pass", false) ? "check.pass" : "check.fail"));
       line.push_back(reasons(report));
     } else {
-      line.insert(line.end(), {"", "", english("folder.unreadable"),
+      line.insert(line.end(), {"", "", "", english("folder.unreadable"),
                                render_english(text_of(row["error"]))});
     }
     cells.push_back(std::move(line));
   }
   uint64_t total = folder.value("totalBytes", uint64_t{0});
   cells.push_back({english("folder.total"), std::to_string(total), kb_one_decimal(total, 1000),
-                   kb_one_decimal(total, 1024), "", "", "",
+                   kb_one_decimal(total, 1024), "", "", "", "",
                    english("folder.summary",
                            {{"total", folder["rows"].size()},
                             {"passed", folder.value("passed", uint64_t{0})},

@@ -55,18 +55,15 @@ vips::VOption* page_options(int page, double dpi) {
 }
 
 Result<std::vector<PageSource>> pdf_pages(const std::string& file) {
-  if (Status intact = check_pdf_intact(file); !intact) return intact.take_error();
-  if (names_encryption(file)) return fail(msg("engine.pdfEncrypted"));
+  Result<int> count = pdf_page_count(file);
+  if (!count) return count.take_error();
+  if (*count > kMostPdfPages) {
+    return fail(msg("engine.pdfTooManyPages", {{"pages", *count}, {"most", kMostPdfPages}}));
+  }
   std::vector<PageSource> pages;
   try {
-    const Image first = vips::VImage::pdfload(file.c_str(), page_options(0, kPdfRenderDpi));
-    const int count = first.get_typeof("n-pages") ? first.get_int("n-pages") : 1;
-    if (count > kMostPdfPages) {
-      return fail(msg("engine.pdfTooManyPages", {{"pages", count}, {"most", kMostPdfPages}}));
-    }
-    for (int i = 0; i < count; ++i) {
-      const Image header =
-          i == 0 ? first : vips::VImage::pdfload(file.c_str(), page_options(i, kPdfRenderDpi));
+    for (int i = 0; i < *count; ++i) {
+      const Image header = vips::VImage::pdfload(file.c_str(), page_options(i, kPdfRenderDpi));
       pages.push_back(PageSource{file, i, header.width(), header.height()});
     }
   } catch (const vips::VError& e) {
@@ -131,6 +128,18 @@ Result<Image> render_picture(PageSource& page, double scale, const Options& opti
 }
 
 }  // namespace
+
+Result<int> pdf_page_count(const std::string& path) {
+  ensure_vips();
+  if (Status intact = check_pdf_intact(path); !intact) return intact.take_error();
+  if (names_encryption(path)) return fail(msg("engine.pdfEncrypted"));
+  try {
+    const Image first = vips::VImage::pdfload(path.c_str(), page_options(0, kPdfRenderDpi));
+    return first.get_typeof("n-pages") ? first.get_int("n-pages") : 1;
+  } catch (const vips::VError& e) {
+    return fail(unreadable_pdf(vips_error_text(e)));
+  }
+}
 
 bool is_pdf_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

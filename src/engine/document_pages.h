@@ -35,6 +35,11 @@ struct PageSource {
 // True when the file starts as a PDF ("%PDF-"); false when it cannot be read.
 bool is_pdf_file(const std::string& path);
 
+// The number of pages poppler finds in the PDF at `path`, whatever their
+// number. Errors: engine.damaged (also when poppler cannot open it),
+// engine.pdfEncrypted.
+Result<int> pdf_page_count(const std::string& path);
+
 // The pages of `inputs` in order; a PDF gives all its pages. A PDF is
 // refused when it is cut short or damaged (engine.damaged), locked with a
 // password (engine.pdfEncrypted) or has more than kMostPdfPages pages, or

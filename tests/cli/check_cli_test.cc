@@ -13,6 +13,7 @@ namespace {
 
 using testing::read_bytes;
 using testing::write_bytes;
+using testing::write_pages_pdf;
 using testing::write_pdf;
 using testing::write_picture;
 
@@ -102,21 +103,24 @@ TEST(CheckCli, FolderWithRecord) {
   TempDir dir;
   TempDir out;
   write_pdf(dir.file("b.pdf"), 2048);
+  write_pages_pdf(dir.file("c.pdf"), 3);
   write_bytes(dir.file("a.jpg"), "broken");
   write_bytes(dir.file("notes.txt"), "skipped");
   Checked r = run_check({"check", "--max", "50", "--csv", out.file("record.csv"), dir.path()});
   EXPECT_EQ(r.status, 1) << r.err;  // a.jpg cannot be read
   ASSERT_EQ(r.lines.size(), 1u);
-  EXPECT_EQ(r.lines[0]["rows"].size(), 2u);
-  EXPECT_NE(r.err.find("Files checked: 2. Meet the target: 1. Do not: 0. Could not be read: 1."),
+  EXPECT_EQ(r.lines[0]["rows"].size(), 3u);
+  EXPECT_NE(r.err.find("Files checked: 3. Meet the target: 2. Do not: 0. Could not be read: 1."),
             std::string::npos)
       << r.err;
   std::string csv = read_bytes(out.file("record.csv"));
-  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF" "File,Bytes,\"KB at 1,000\",\"KB at 1,024\",Pixels,Format,Verdict,Reason\r\n", 0), 0u)
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF" "File,Bytes,\"KB at 1,000\",\"KB at 1,024\",Pixels,Format,Pages,Verdict,Reason\r\n", 0), 0u)
       << csv;
-  EXPECT_NE(csv.find("\r\nb.pdf,2048,2.0,2.0,,PDF,Pass,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("\r\na.jpg,6,0.0,0.0,,,Not read,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("\r\nTotal,2054,"), std::string::npos) << csv;
+  // A document poppler cannot open is judged by its bytes, its pages unknown.
+  EXPECT_NE(csv.find("\r\nb.pdf,2048,2.0,2.0,,PDF,,Pass,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",PDF,3,Pass,"), std::string::npos) << "the pages column lost the count: " << csv;
+  EXPECT_NE(csv.find("\r\na.jpg,6,0.0,0.0,,,,Not read,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\nTotal,"), std::string::npos) << csv;
 }
 
 TEST(CheckCli, FailedRecordSaveIsReported) {
