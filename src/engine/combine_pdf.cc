@@ -55,17 +55,13 @@ Result<Attempt> attempt(std::vector<PageSource>& pages, double scale, std::vecto
     if (Status s = check_deadline(deadline); !s) return s.take_error();
     Result<Image> page = fail("");
     {
-      PhaseScope phase("page make");
+      PhaseScope phase("page (decode or render, resize)");
       page = render_page(pages[i], scale, job.options);
     }
     if (!page) return page.take_error();
     a.pixels.push_back({static_cast<uint32_t>(page->width()), static_cast<uint32_t>(page->height())});
     for (size_t k = 0; k < a.in_play; ++k) {
-      Result<Bytes> jpeg = fail("");
-      {
-        PhaseScope phase(encode_phase("jpeg", page->width(), page->height()));
-        jpeg = encode_rgb(*page, OutFormat::Jpeg, a.qualities[k]);
-      }
+      Result<Bytes> jpeg = encode_rgb(*page, OutFormat::Jpeg, a.qualities[k]);
       if (!jpeg) return jpeg.take_error();
       a.totals[k] += jpeg->size();
       if (a.totals[k] + overhead > cap) {
