@@ -31,6 +31,13 @@ uint64_t document_overhead(size_t pages, uint32_t dpi, bool a4) {
   return wrap_jpegs(empty, dpi, a4).size() + 12 * pages;
 }
 
+// How far past the cap the pages made so far may point before an attempt
+// gives up on a raised quality without making the rest. Pages of one
+// document differ, so the bound leaves room for it. The probe leaves play
+// only when the cap is passed: the scale of the next attempt comes from
+// its length, which a guess from one page would make less sure.
+constexpr double kQualityMargin = 1.3;
+
 // One attempt at one scale: every page made and encoded at each quality
 // still in play. A quality leaves play once its pages pass the cap, and
 // every quality above it with it (a higher quality is never shorter).
@@ -64,7 +71,12 @@ Result<Attempt> attempt(std::vector<PageSource>& pages, double scale, std::vecto
       Result<Bytes> jpeg = encode_rgb(*page, OutFormat::Jpeg, a.qualities[k]);
       if (!jpeg) return jpeg.take_error();
       a.totals[k] += jpeg->size();
-      if (a.totals[k] + overhead > cap) {
+      // The pages to come are taken to be like those made so far: a
+      // quality whose share already points well past the cap leaves play
+      // now rather than after every page has been made at it.
+      const uint64_t projected = a.totals[k] / (i + 1) * n + overhead;
+      const bool points_past = k > 0 && static_cast<double>(projected) > kQualityMargin * static_cast<double>(cap);
+      if (a.totals[k] + overhead > cap || points_past) {
         a.in_play = k;
         a.jpegs.resize(k);
         break;

@@ -47,7 +47,9 @@ inline constexpr int kLadderStep = 5;
 // input within the limits is copied unchanged (row.pdfCopied); otherwise
 // each attempt makes every page again at the attempt's scale, encodes it at
 // the qualities still in play and keeps only their JPEG bytes, so at most
-// one decoded page is held at a time. The first scale at which the probe
+// one decoded page is held at a time. A quality leaves play once the pages
+// made so far pass the cap, and a raised quality also once they point 30%
+// past it, so an attempt that cannot fit ends early. The first scale at which the probe
 // quality fits settles the search, at the highest quality that still fits;
 // each miss shrinks the scale as the one-picture search does, and its last
 // scale tries qualities down to the lowest. Notes: row.combined {pages},
