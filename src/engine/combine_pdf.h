@@ -38,24 +38,29 @@ struct CombinedFile {
   bool copied = false;  // a lone PDF that already met the limits, byte for byte
 };
 
-// The quality ladders of the search. At each scale the probe quality is
-// tried first and the qualities above it while the pages still fit; the
-// lowest scale also tries those below it.
+// The qualities of the search are whole multiples of this: at each scale
+// the probe quality is tried first and the ones above it while the pages
+// still fit; the last scale also tries those below it.
 inline constexpr int kLadderStep = 5;
 
 // Makes the document from `inputs` in order (see open_pages). A lone PDF
-// input within the limits is copied unchanged (row.pdfCopied); otherwise
-// each attempt makes every page again at the attempt's scale, encodes it at
-// the qualities still in play and keeps only their JPEG bytes, so at most
-// one decoded page is held at a time. A quality leaves play once the pages
-// made so far pass the cap, and a raised quality also once they point 30%
-// past it, so an attempt that cannot fit ends early. The first scale at which the probe
-// quality fits settles the search, at the highest quality that still fits;
-// each miss shrinks the scale as the one-picture search does, and its last
-// scale tries qualities down to the lowest. Notes: row.combined {pages},
-// row.pdfRendered when a PDF's pages became pictures, row.resized-style
-// detail through `pages`. Errors: those of open_pages and render_page,
-// encoder texts, engine.pagesTooSlow, engine.targetMissed {kb, side}.
+// input within the limits, with no pixels or A4 asked, is copied unchanged
+// (row.pdfCopied {pages}). Otherwise each attempt makes every page again at
+// the attempt's scale, encodes it at the qualities still in play and keeps
+// only their JPEG bytes, so at most one decoded page is held at a time. A
+// quality leaves play once the pages made so far pass the cap, and a raised
+// quality also once they point 30% past it, so an attempt that cannot fit
+// ends early. The first scale at which the probe quality fits settles the
+// search, at the highest quality still in play; each miss shrinks the scale
+// as the one-picture search does (next_scale, from the probe's length for
+// all pages), and the last scale tries qualities down to the lowest.
+// Without a maximum every page is made once at kQualityWithoutMax. Notes:
+// row.combined {pages}, row.pagesScaled {percent, kb} below scale 1,
+// row.pdfRendered when a PDF's pages became pictures; with both limits the
+// verdict row.withinRange or the warning row.belowMinimum (no raising or
+// padding towards a minimum). Errors: those of open_pages and render_page,
+// encoder texts, "image processing failed: {}", engine.pagesTooSlow,
+// engine.targetMissed {kb, side}.
 Result<CombinedFile> combine_pdf(const std::vector<std::string>& inputs, const CombineJob& job);
 
 }  // namespace tarvo
