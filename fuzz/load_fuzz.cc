@@ -2,7 +2,8 @@
 // whole loader: format sniffing, every decoder, the header checks and the
 // orientation step. It must answer an image within the pixel limit or a
 // message descriptor; it must never crash, hang or hand back an image of a
-// size the file cannot hold.
+// size the file cannot hold. Bytes that start as a PDF go the way documents
+// go: their pages opened and the first rendered small.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,8 +11,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/document_pages.h"
 #include "engine/load.h"
 #include "engine/pixel_limit.h"
 
@@ -28,6 +33,25 @@ void require(bool ok, const char* what) {
 constexpr const char* kExtensions[] = {"jpg", "png", "webp", "bmp", "tif", "gif", "ico",
                                        "tga", "qoi", "pnm", "pgm", "ppm", "pbm", "dds",
                                        "ff",  "hdr", "exr", "pam", "pfm", "bin"};
+
+// A document's pages are counted and checked, and the first one rendered
+// at most 256 pixels on its longer side.
+void open_document(const std::string& path) {
+  using namespace tarvo;
+  Result<std::vector<PageSource>> pages = open_pages({path});
+  if (!pages) {
+    require(pages.error().starts_with("\x01"), "a refused document is a message descriptor");
+    return;
+  }
+  require(!pages->empty() && pages->size() <= static_cast<size_t>(kMostPdfPages), "a document has 1 to 200 pages");
+  PageSource& first = pages->front();
+  const int longer = std::max(first.width, first.height);
+  const double scale = longer > 256 ? 256.0 / longer : 1.0;
+  Result<Image> page = render_page(first, scale, Options{});
+  if (!page) return;
+  require(check_pixel_limit(static_cast<uint64_t>(page->width()), static_cast<uint64_t>(page->height())).ok(),
+          "a rendered page is within the pixel limit");
+}
 
 std::string scratch_folder() {
   std::string tmpl = "/tmp/tarvo-load-fuzz-XXXXXX";
@@ -54,6 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ::close(fd);
 
+  if (size > 6 && std::string_view(reinterpret_cast<const char*>(data) + 1, 5) == "%PDF-") {
+    open_document(path);
+    return 0;
+  }
   Result<Image> img = load_image(path);
   if (!img) {
     require(img.error().starts_with("\x01"), "a load failure is a message descriptor");

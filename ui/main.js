@@ -14,6 +14,7 @@ import { setUpDestination, refreshDestination, repaintDestination, saveSettings 
 import { setUpUploadSet, paintSet } from './upload-set.js';
 import { setUpSavedSets, fillSets } from './saved-sets.js';
 import { setUpChecks, repaintChecks } from './checks.js';
+import { setUpCombine, repaintCombine } from './combine.js';
 import { setUpDialogs, repaintDialogs } from './dialogs.js';
 import { setUpReview } from './review.js';
 import { mountUpdate, repaintUpdate } from './update.js';
@@ -28,6 +29,7 @@ function repaint() {
   repaintAsk();
   repaintDestination();
   repaintChecks();
+  repaintCombine();
   repaintCounts();
   paintZone();
   for (const area of Object.values(areas)) area.paint();
@@ -71,6 +73,7 @@ async function start() {
   applyConvertOnly();
   await listenProgress();
   await listenQuickAction();
+  await setUpCombine();
   await takeQuickAction();
   await listenDragDrop();
   document.documentElement.dataset.ready = 'true';

@@ -37,6 +37,13 @@ Result<Call> choose_output_folder_command(const Json& args);
 // writes beside each image; otherwise into the chosen folder.
 Result<Call> compress_batch_command(const Json& args);
 
+// combine_files {args: {files, outDir, options, a4, sideBySide}} -> one
+// Progress (index 0, total 1, file: the first file) whose result also holds
+// "pages": the files combined in order into one PDF (options.format "pdf")
+// or stacked into one image. Each page made sends "tarvo://pages"
+// {page, pages} (page from 1).
+Result<Call> combine_files_command(const Json& args);
+
 // compress_slot {args: {file, outDir, options}} -> one Progress; no event.
 Result<Call> compress_slot_command(const Json& args);
 

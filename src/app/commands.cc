@@ -22,6 +22,7 @@ const std::vector<Command>& command_table() {
       {"print_record", Runs::Inline, print_record_command},
       {"compress_batch", Runs::Worker, compress_batch_command},
       {"compress_slot", Runs::Worker, compress_slot_command},
+      {"combine_files", Runs::Worker, combine_files_command},
       {"preview_image", Runs::Worker, preview_image_command},
       {"face_frame", Runs::Worker, face_frame_command},
       {"compare_image", Runs::Worker, compare_image_command},

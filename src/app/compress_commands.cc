@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app_commands.h"
+#include "app/combine.h"
 #include "app/destination.h"
 #include "app/rating.h"
 #include "engine/ordered_batch.h"
@@ -82,6 +83,24 @@ BatchArgs read_batch_args(JsonReader& outer) {
     }
   }
   read_common(outer, r, &a.options, &a.beside);
+  return a;
+}
+
+struct CombineArgs {
+  BatchArgs batch;
+  bool a4 = false;
+  bool side_by_side = false;
+};
+
+CombineArgs read_combine_args(JsonReader& outer) {
+  CombineArgs a;
+  a.batch = read_batch_args(outer);
+  if (!outer.ok()) return a;
+  JsonReader r(outer.value("args"), "CombineArgs");
+  a.a4 = r.opt_bool("a4");
+  a.side_by_side = r.opt_bool("sideBySide");
+  if (r.ok() && a.batch.files.empty()) r.fail("files", "expected at least one path");
+  if (!r.ok()) outer.fail("args", r.error());
   return a;
 }
 
@@ -171,6 +190,39 @@ Result<Call> compress_batch_command(const Json& args) {
           // whole, and no answer is awaited any more.
           [&ctx] { return ctx.pool.stopping(); });
       note_run(ctx, run);
+      return Reply{std::move(answer)};
+    });
+  })(args);
+}
+
+Result<Call> combine_files_command(const Json& args) {
+  return with_args([](JsonReader& r) {
+    CombineArgs a = read_combine_args(r);
+    return Call([a](Context& ctx) -> Answer {
+      Status destination = check_destination(ctx, a.batch.beside);
+      if (!destination) return destination.take_error();
+      if (Status asked = check_options(a.batch.options); !asked) return asked.take_error();
+      CombineRequest request{a.batch.files, a.batch.options, a.a4, a.side_by_side,
+                             [&ctx](size_t page, size_t pages) {
+                               Json j = Json::object();
+                               j["page"] = page + 1;
+                               j["pages"] = pages;
+                               ctx.shell.emit("tarvo://pages", j);
+                             }};
+      Result<CombinedMade> made = make_combined(request);
+      std::vector<PagePixels> pages;
+      Result<SizedFile> sized = fail(std::string());
+      if (made) {
+        pages = std::move(made->pages);
+        sized = std::move(made->sized);
+      } else {
+        sized = made.take_error();
+      }
+      const std::string& first = a.batch.files.front();
+      Progress p = finish_one(ctx, 0, 1, first, a.batch.options, a.batch.beside, std::move(sized));
+      note_run(ctx, {p});
+      Json answer = to_json(p);
+      if (p.result) answer["result"] = combined_json(*p.result, pages);
       return Reply{std::move(answer)};
     });
   })(args);

@@ -11,6 +11,7 @@
 #include "engine/compress.h"
 #include "engine/faces.h"
 #include "engine/load.h"
+#include "engine/document_pages.h"
 #include "engine/pdf_intact.h"
 #include "engine/photo_advice.h"
 #include "records/msg.h"
@@ -203,6 +204,9 @@ Result<Report> check_file(const std::string& path, const Target& target) {
     // like a PDF is damaged, not a pass.
     if (Status intact = check_pdf_intact(path); !intact) return intact.take_error();
     r.format = "PDF";
+    // The count is what a form that limits pages needs; a document poppler
+    // cannot open is still judged by its bytes, as before it was counted.
+    if (Result<int> pages = pdf_page_count(path)) r.pages = static_cast<uint32_t>(*pages);
   } else {
     Result<Measured> m = measure_picture(path, head, wants_photo_advice(target));
     if (!m) return m.take_error();

@@ -43,6 +43,7 @@ struct Report {
   std::optional<std::string> count_verdict;  // count.*; none without size limits
   std::optional<uint32_t> width;   // none for a PDF
   std::optional<uint32_t> height;  // none for a PDF
+  std::optional<uint32_t> pages;   // a PDF's pages; none for a picture or an unreadable PDF
   std::string format;  // "JPEG", "PNG", "WebP", "HEIC", "PDF", ... or "?"
   std::vector<Clause> clauses;
   std::vector<std::string> notes;  // with exact pixels asked: the photo advice too

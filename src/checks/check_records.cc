@@ -53,6 +53,7 @@ Json to_json(const Report& r) {
   j["countVerdict"] = r.count_verdict ? Json(*r.count_verdict) : Json(nullptr);
   j["width"] = opt_json(r.width);
   j["height"] = opt_json(r.height);
+  j["pages"] = opt_json(r.pages);
   j["format"] = r.format;
   Json clauses = Json::array();
   for (const Clause& c : r.clauses) clauses.push_back(to_json(c));

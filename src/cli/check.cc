@@ -54,6 +54,9 @@ void tell_report(const Json& report) {
   }
   std::cerr << "  " << english("check.bytes", {{"bytes", report.value("bytes", uint64_t{0})}}) << ". "
             << render_english(text_of(report["sizeCounts"])) << "\n";
+  if (report["pages"].is_number()) {
+    std::cerr << "  " << english("check.pages", {{"pages", report["pages"].get<uint64_t>()}}) << "\n";
+  }
   if (report["countVerdict"].is_string()) {
     std::cerr << "  " << render_english(text_of(report["countVerdict"])) << "\n";
   }
@@ -93,7 +96,7 @@ Cells record_cells(const Json& folder) {
                    english("folder.col.kb1000"), english("folder.col.kb1024"),
                    english("folder.col.pixels"), english("folder.col.format"),
                    english("folder.col.verdict"), english("folder.col.reason"),
-                   english("folder.col.faces"), english("folder.col.headShare"),
+                   english("folder.col.pages"), english("folder.col.faces"), english("folder.col.headShare"),
                    english("folder.col.background")});
   for (const Json& row : folder["rows"]) {
     uint64_t bytes = row.value("bytes", uint64_t{0});
@@ -109,13 +112,14 @@ Cells record_cells(const Json& folder) {
       line.push_back(text_of(report["format"]));
       line.push_back(english(report.value("pass", false) ? "check.pass" : "check.fail"));
       line.push_back(reasons(report));
+      line.push_back(report["pages"].is_number() ? report["pages"].dump() : std::string());
       for (const char* advice : {"faces", "headShare"}) {
         line.push_back(report[advice].is_number() ? report[advice].dump() : "");
       }
       line.push_back(text_of(report["background"]));
     } else {
       line.insert(line.end(), {"", "", english("folder.unreadable"),
-                               render_english(text_of(row["error"])), "", "", ""});
+                               render_english(text_of(row["error"])), "", "", "", ""});
     }
     cells.push_back(std::move(line));
   }
@@ -127,7 +131,7 @@ Cells record_cells(const Json& folder) {
                             {"passed", folder.value("passed", uint64_t{0})},
                             {"failed", folder.value("failed", uint64_t{0})},
                             {"unreadable", folder.value("unreadable", uint64_t{0})}}),
-                   "", "", ""});
+                   "", "", "", ""});
   return cells;
 }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/combine.h"
 #include "cli/cli.h"
 #include "cli/render.h"
 #include "cli/target_args.h"
@@ -45,12 +46,39 @@ std::string describe(const std::string& file, const Progress& p) {
   return line;
 }
 
+// --combine: every file into one output, written once; one JSON line.
+int combine_main(const std::vector<std::string>& files, const std::optional<std::string>& out_dir,
+                 const Options& o, bool a4, bool side_by_side) {
+  CombineRequest request{files, o, a4, side_by_side, nullptr};
+  Result<CombinedMade> made = make_combined(request);
+  Progress p;
+  p.total = 1;
+  p.file = lossy_utf8(files.front());
+  std::vector<PagePixels> pages;
+  Result<Outcome> r = fail(std::string());
+  if (made) {
+    pages = std::move(made->pages);
+    r = write_sized(files.front(), out_dir, o, std::move(made->sized));
+  } else {
+    r = made.take_error();
+  }
+  if (r) p.result = std::move(*r);
+  else p.error = r.error();
+  Json line = to_json(p);
+  if (p.result) line["result"] = combined_json(*p.result, pages);
+  print_json(line);
+  std::cout.flush();
+  std::cerr << describe(p.file, p) << "\n";
+  return p.result ? 0 : 1;
+}
+
 }  // namespace
 
 int fit_main(const Words& words, const Registry& registry) {
   TargetFlags flags;
   std::optional<std::string> out_dir, name, caption;
   bool signature = false, convert_only = false, pad_to_min = false;
+  bool combine = false, side_by_side = false, a4 = false;
   std::vector<std::string> files;
 
   for (size_t i = 0; i < words.size(); ++i) {
@@ -65,6 +93,12 @@ int fit_main(const Words& words, const Registry& registry) {
       convert_only = true;
     } else if (w == "--pad-to-min") {
       pad_to_min = true;
+    } else if (w == "--combine") {
+      combine = true;
+    } else if (w == "--side-by-side") {
+      side_by_side = true;
+    } else if (w == "--a4") {
+      a4 = true;
     } else if (read_target_flag(words, &i, &flags, &why)) {
       if (!why.empty()) return misuse(why);
     } else if (w.starts_with("--")) {
@@ -85,6 +119,16 @@ int fit_main(const Words& words, const Registry& registry) {
   if (caption) o.caption = lossy_utf8(*caption);
   // A target no file could be made to is refused once, before any file is read.
   if (Status s = check_options(o); !s) return misuse(render_english(s.error()));
+  if ((side_by_side || a4) && !combine) return misuse("--side-by-side and --a4 go with --combine");
+  if (combine) {
+    if (signature || convert_only || pad_to_min) {
+      return misuse("--combine does not go with --signature, --convert-only or --pad-to-min");
+    }
+    if (o.format != OutFormat::Pdf && files.size() < 2) {
+      return misuse("--combine into one image needs at least two pictures");
+    }
+    return combine_main(files, out_dir, o, a4, side_by_side);
+  }
 
   // Files are sized side by side on every core and written one by one in
   // input order, so names and lines come as a one-at-a-time run gives them.

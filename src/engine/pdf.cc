@@ -9,14 +9,20 @@
 namespace tarvo {
 namespace {
 
-// A page side in points: seven digits, a full stop and four decimals.
-std::string points(uint32_t pixels, uint32_t dpi) {
-  double r = dpi <= 1 ? 1.0 : static_cast<double>(dpi);
-  double pt = std::min(static_cast<double>(pixels) * 72.0 / r, 9999999.0);
+// A length in points: seven digits, a full stop and four decimals.
+std::string fixed_points(double pt) {
   std::array<char, 32> buf{};
-  std::snprintf(buf.data(), buf.size(), "%012.4f", pt);
+  std::snprintf(buf.data(), buf.size(), "%012.4f", std::clamp(pt, 0.0, 9999999.0));
   return buf.data();
 }
+
+double side_points(uint32_t pixels, uint32_t dpi) {
+  double r = dpi <= 1 ? 1.0 : static_cast<double>(dpi);
+  return static_cast<double>(pixels) * 72.0 / r;
+}
+
+// A page side in points at a resolution.
+std::string points(uint32_t pixels, uint32_t dpi) { return fixed_points(side_points(pixels, dpi)); }
 
 void put(std::vector<uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 
@@ -61,6 +67,70 @@ std::vector<uint8_t> wrap_jpeg(std::span<const uint8_t> jpeg, uint32_t w, uint32
   put(out, "xref\n0 6\n0000000000 65535 f \n");
   for (size_t off : offsets) put(out, offset10(off) + " 00000 n \n");
   put(out, "trailer\n<</Size 6/Root 5 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+  return out;
+}
+
+std::vector<uint8_t> wrap_jpegs(std::span<const PdfPage> pages, uint32_t dpi, bool a4) {
+  size_t reserve = 800;
+  for (const PdfPage& p : pages) reserve += p.jpeg.size() + 400;
+  std::vector<uint8_t> out;
+  out.reserve(reserve);
+  // Objects 3i+1, 3i+2 and 3i+3 are page i's image, content and page; the
+  // page tree and the catalogue follow them.
+  const size_t tree = 3 * pages.size() + 1;
+  const size_t catalog = tree + 1;
+  std::vector<size_t> offsets;
+  offsets.reserve(catalog);
+  put(out, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  std::string kids;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const PdfPage& p = pages[i];
+    const size_t image = 3 * i + 1;
+    double page_w = side_points(p.width, dpi);
+    double page_h = side_points(p.height, dpi);
+    double draw_w = page_w, draw_h = page_h, x = 0, y = 0;
+    if (a4) {
+      const bool landscape = p.width > p.height;
+      page_w = landscape ? kA4HeightPoints : kA4WidthPoints;
+      page_h = landscape ? kA4WidthPoints : kA4HeightPoints;
+      const double fit = std::min(page_w / std::max<uint32_t>(p.width, 1),
+                                  page_h / std::max<uint32_t>(p.height, 1));
+      draw_w = p.width * fit;
+      draw_h = p.height * fit;
+      x = (page_w - draw_w) / 2;
+      y = (page_h - draw_h) / 2;
+    }
+    const std::string content = "q " + fixed_points(draw_w) + " 0 0 " + fixed_points(draw_h) + " " +
+                                fixed_points(x) + " " + fixed_points(y) + " cm /Im0 Do Q";
+    offsets.push_back(out.size());
+    put(out, std::to_string(image) + " 0 obj\n<</Type/XObject/Subtype/Image/Width " +
+                 std::to_string(p.width) + "/Height " + std::to_string(p.height) +
+                 "/ColorSpace/DeviceRGB/BitsPerComponent 8/Filter/DCTDecode/Length " +
+                 std::to_string(p.jpeg.size()) + ">>\nstream\n");
+    out.insert(out.end(), p.jpeg.begin(), p.jpeg.end());
+    put(out, "\nendstream\nendobj\n");
+    offsets.push_back(out.size());
+    put(out, std::to_string(image + 1) + " 0 obj\n<</Length " + std::to_string(content.size()) +
+                 ">>\nstream\n" + content + "\nendstream\nendobj\n");
+    offsets.push_back(out.size());
+    put(out, std::to_string(image + 2) + " 0 obj\n<</Type/Page/Parent " + std::to_string(tree) +
+                 " 0 R/MediaBox[0 0 " + fixed_points(page_w) + " " + fixed_points(page_h) +
+                 "]/Resources<</XObject<</Im0 " + std::to_string(image) + " 0 R>>>>/Contents " +
+                 std::to_string(image + 1) + " 0 R>>\nendobj\n");
+    if (!kids.empty()) kids += ' ';
+    kids += std::to_string(image + 2) + " 0 R";
+  }
+  offsets.push_back(out.size());
+  put(out, std::to_string(tree) + " 0 obj\n<</Type/Pages/Kids[" + kids + "]/Count " +
+               std::to_string(pages.size()) + ">>\nendobj\n");
+  offsets.push_back(out.size());
+  put(out, std::to_string(catalog) + " 0 obj\n<</Type/Catalog/Pages " + std::to_string(tree) +
+               " 0 R>>\nendobj\n");
+  const size_t xref = out.size();
+  put(out, "xref\n0 " + std::to_string(catalog + 1) + "\n0000000000 65535 f \n");
+  for (size_t off : offsets) put(out, offset10(off) + " 00000 n \n");
+  put(out, "trailer\n<</Size " + std::to_string(catalog + 1) + "/Root " + std::to_string(catalog) +
+               " 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
   return out;
 }
 

@@ -20,6 +20,24 @@ inline constexpr uint32_t kDefaultPdfDpi = 96;
 // pixel; each side at most 9999999 points). Cannot fail.
 std::vector<uint8_t> wrap_jpeg(std::span<const uint8_t> jpeg, uint32_t w, uint32_t h, uint32_t dpi);
 
+// One page of a document made by wrap_jpegs: a JPEG of w x h pixels (8-bit RGB).
+struct PdfPage {
+  std::span<const uint8_t> jpeg;
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+// A4 in points, portrait.
+inline constexpr double kA4WidthPoints = 595.2756;
+inline constexpr double kA4HeightPoints = 841.8898;
+
+// The document showing each picture on its own page, in order. Without `a4`
+// a page is the picture at the size `dpi` implies, as wrap_jpeg sizes it;
+// with it the page is A4 (landscape for a picture wider than high) and the
+// picture is as large as fits, centred. Cannot fail; no pages gives a
+// document with an empty page tree.
+std::vector<uint8_t> wrap_jpegs(std::span<const PdfPage> pages, uint32_t dpi, bool a4);
+
 // The JPEG inside a document made by wrap_jpeg (a view into `pdf`), read from
 // the first stream's /Length; nullopt when it cannot be found.
 std::optional<std::span<const uint8_t>> jpeg_in(std::span<const uint8_t> pdf);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/combine_pdf.h"
 #include "engine/compress.h"
 #include "engine/create_output.h"
 #include "engine/dimensions.h"
@@ -10,6 +11,7 @@
 #include "engine/memory_budget.h"
 #include "engine/naming.h"
 #include "engine/pixel_limit.h"
+#include "engine/stack.h"
 #include "records/msg.h"
 
 namespace tarvo {
@@ -58,6 +60,16 @@ Result<SizedFile> size_file(const std::string& input, const Options& options) {
   std::error_code ec;
   (void)fs::status(input, ec);
   if (ec) return fail(msg("engine.statFailed", {{"error", ec.message()}}));
+  // A document is read for its pages: kept whole when it already fits a
+  // PDF target, else its pages rendered and sized together.
+  if (is_pdf_file(input)) {
+    if (options.format != OutFormat::Pdf) return stack_pictures({input}, StackWay::TopToBottom, options);
+    CombineJob job;
+    job.options = options;
+    Result<CombinedFile> made = combine_pdf({input}, job);
+    if (!made) return made.take_error();
+    return std::move(made->sized);
+  }
   // Held until the job ends: a large picture waits here, after its header
   // and before its pixels, until the files sized beside it leave room.
   MemoryBudget::Hold memory;

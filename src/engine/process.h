@@ -17,8 +17,11 @@ Status check_options(const Options& options);
 
 // The first half of process_file: the input's size, loaded and sized in
 // memory; reads no folder and writes nothing, so files may be sized side by
-// side and written one after another. Errors: those of check_options,
-// load_image and compress_image, engine.statFailed.
+// side and written one after another. A PDF input goes through combine_pdf
+// for a PDF target (copied unchanged when it fits) and through
+// stack_pictures, its pages top to bottom, for an image target. Errors:
+// those of check_options, load_image, compress_image, combine_pdf and
+// stack_pictures, engine.statFailed.
 struct SizedFile {
   uint64_t in_bytes = 0;
   Compressed made;

@@ -281,5 +281,28 @@ TEST_F(CompressTest, ConcurrentBatchesIntoOneFolderKeepEveryOutput) {
   }
 }
 
+// The page's combine: files in the order sent into one PDF in the chosen
+// folder, each page reported as it is made, the answer naming its pages;
+// a PDF target is never written before the folder check, as a batch is not.
+TEST_F(CompressTest, CombineFilesWritesOnePdfAndReportsEveryPage) {
+  write_jpeg(temp("in/front.jpg"), 400, 300);
+  write_jpeg(temp("in/back.jpg"), 300, 400);
+  Json args = batch({temp("in/front.jpg"), temp("in/back.jpg")}, "/somewhere",
+                    Json::parse(R"({"fit":"within","format":"pdf","maxKb":80,"outputName":"card"})"));
+  EXPECT_EQ(call("combine_files", args).error, msg("dest.notChosen"));
+
+  choose(temp("out"));
+  args["args"]["outDir"] = temp("out").string();
+  Json p = answer("combine_files", args);
+  ASSERT_TRUE(p["result"].is_object()) << p;
+  EXPECT_EQ(p["result"]["output"], temp("out/card.pdf").string());
+  ASSERT_EQ(p["result"]["pages"].size(), 2u) << p;
+  EXPECT_GT(p["result"]["pages"][1]["height"], p["result"]["pages"][1]["width"]) << "pages out of order";
+  EXPECT_LE(fs::file_size(temp("out/card.pdf")), 80u * 1000);
+  std::vector<std::pair<std::string, Json>> pages = events_named("tarvo://pages");
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages.back().second, Json::parse(R"({"page":2,"pages":2})"));
+}
+
 }  // namespace
 }  // namespace tarvo

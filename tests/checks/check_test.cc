@@ -390,7 +390,7 @@ TEST(CheckFile, ReportJsonMembersInOrder) {
   std::vector<std::string> keys;
   for (auto& [k, v] : j.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"file", "pass", "sizeCounts", "bytes", "countVerdict",
-                                            "width", "height", "format", "clauses", "notes",
+                                            "width", "height", "pages", "format", "clauses", "notes",
                                             "faces", "headShare", "background"}));
   EXPECT_EQ(j["file"], dir.file("f.pdf"));
   EXPECT_TRUE(j["width"].is_null());

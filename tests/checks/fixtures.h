@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/image.h"
+#include "engine/pdf.h"
 #include "records/msg.h"
 #include "support/temp_dir.h"
 
@@ -37,6 +38,21 @@ inline void write_pdf(const std::string& path, size_t bytes) {
   const std::string tail = "xref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 >>\nstartxref\n9\n%%EOF\n";
   std::string body = head + std::string(bytes > head.size() + tail.size() ? bytes - head.size() - tail.size() : 0, ' ') + tail;
   write_bytes(path, body);
+}
+
+// A real PDF of `pages` pages, each a small grey picture, made by Tarvo's
+// own writer, so poppler can count its pages.
+inline void write_pages_pdf(const std::string& path, int pages) {
+  ensure_vips();
+  Image img = (Image::black(40, 30, Image::option()->set("bands", 3)) + 128).cast(VIPS_FORMAT_UCHAR);
+  void* data = nullptr;
+  size_t size = 0;
+  img.write_to_buffer(".jpg", &data, &size);
+  const std::vector<uint8_t> jpeg(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  g_free(data);
+  const std::vector<PdfPage> list(static_cast<size_t>(pages), PdfPage{jpeg, 40, 30});
+  const std::vector<uint8_t> pdf = wrap_jpegs(list, 96, false);
+  write_bytes(path, std::string(pdf.begin(), pdf.end()));
 }
 
 // The key of a descriptor, or the text itself when it is not one.

@@ -326,5 +326,56 @@ TEST(FitCli, ExactTargetOverThePixelLimitIsRefusedNamingIt) {
   }
 }
 
+// --combine must make one file of all the inputs, in their order, under the
+// cap: a PDF with a page for each picture and each page of a PDF input, or
+// one stacked picture; never over an existing file, never touching inputs.
+TEST(FitCli, CombineMakesOneFileOfAllInputs) {
+  TempDir dir;
+  const std::string front = dir.file("front.jpg"), back = dir.file("back.jpg");
+  photo(900, 600, 1).write_to_file(front.c_str());
+  photo(900, 600, 2).write_to_file(back.c_str());
+  const std::vector<uint8_t> front_bytes = testing::read_bytes(front);
+
+  FitRun scan = fit({"--combine", "--format", "pdf", "--name", "scan", front, back});
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  const std::string scan_pdf = dir.file("scan.pdf");
+  ASSERT_TRUE(fs::exists(scan_pdf));
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* written;
+    size_t pages;
+    bool wide;
+  } cases[] = {
+      {{"--combine", "--name", "card", "--format", "pdf", "--max", "60", front, back, scan_pdf},
+       "card.pdf", 4, false},
+      {{"--combine", "--name", "card", "--format", "pdf", "--max", "60", front, back},
+       "card-2.pdf", 2, false},
+      {{"--combine", "--format", "jpeg", "--max", "40", front, back}, "front-tarvo.jpg", 1, false},
+      {{"--combine", "--side-by-side", "--format", "png", "--max", "400", "--width", "300", front, back},
+       "front-tarvo.png", 1, true},
+  };
+  for (const Case& c : cases) {
+    FitRun r = fit(c.args);
+    ASSERT_EQ(r.status, 0) << c.written << ": " << r.err;
+    ASSERT_EQ(r.lines.size(), 1u) << c.written;
+    const Json& o = r.lines[0]["result"];
+    EXPECT_EQ(o["output"], dir.file(c.written));
+    EXPECT_EQ(o["pages"].size(), c.pages) << o.dump();
+    const std::string out = o["output"].get<std::string>();
+    if (c.pages > 1) {
+      Image first = Image::pdfload(out.c_str());
+      EXPECT_EQ(first.get_int("n-pages"), static_cast<int>(c.pages)) << c.written;
+    } else {
+      Image img = Image::new_from_file(out.c_str());
+      EXPECT_EQ(img.width() > img.height(), c.wide) << c.written;
+    }
+  }
+  EXPECT_EQ(testing::read_bytes(front), front_bytes) << "an input was changed";
+
+  FitRun lone = fit({"--combine", "--format", "jpeg", front});
+  EXPECT_EQ(lone.status, 2) << "stacking one picture is a mistake in the call";
+}
+
 }  // namespace
 }  // namespace tarvo

@@ -81,5 +81,27 @@ TEST(JpegIn, RoundTripAndRejects) {
   EXPECT_EQ(plus->size(), 4u);
 }
 
+// An A4 page must stay A4 whatever the picture's pixels, turned for a wide
+// picture, with the picture fitted inside and centred, not stretched.
+TEST(WrapJpegs, A4PagesHoldThePictureCentred) {
+  const auto jpeg = fake_jpeg(100);
+  struct Case {
+    uint32_t w, h;
+    const char* box;
+    const char* content;
+  } cases[] = {
+      {1000, 2000, "[0 0 0000595.2756 0000841.8898]",
+       "q 0000420.9449 0 0 0000841.8898 0000087.1654 0000000.0000 cm /Im0 Do Q"},
+      {2000, 1000, "[0 0 0000841.8898 0000595.2756]",
+       "q 0000841.8898 0 0 0000420.9449 0000000.0000 0000087.1654 cm /Im0 Do Q"},
+  };
+  for (const Case& c : cases) {
+    const PdfPage page{jpeg, c.w, c.h};
+    const std::string doc = text(wrap_jpegs(std::span(&page, 1), 300, true));
+    EXPECT_NE(doc.find(std::string("/MediaBox") + c.box), std::string::npos) << doc;
+    EXPECT_NE(doc.find(c.content), std::string::npos) << doc;
+  }
+}
+
 }  // namespace
 }  // namespace tarvo

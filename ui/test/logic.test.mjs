@@ -242,3 +242,20 @@ test('a record with reasons prints landscape, a narrow one portrait, under the t
   assert.match(recordHead(l, { ...target, minKb: null, fit: 'within' }, when),
     /^Vérifié par rapport à jusqu'à 50 Ko · au plus 200×230 px · JPEG le 14 décembre 2026/);
 });
+
+test('the pages of a combined PDF keep the chosen order while the list changes', async () => {
+  const { keepOrder, movePage, offersCombine } = await import('../page-order.js');
+  // A file added to the list goes last; a removed one leaves; the rest keep
+  // the order the person gave them, not the list's.
+  assert.deepEqual(keepOrder(['/b.jpg', '/a.jpg'], ['/a.jpg', '/b.jpg', '/c.jpg']), ['/b.jpg', '/a.jpg', '/c.jpg']);
+  assert.deepEqual(keepOrder(['/b.jpg', '/a.jpg', '/c.jpg'], ['/c.jpg', '/a.jpg']), ['/a.jpg', '/c.jpg']);
+  const cases = [
+    [1, -1, ['/b', '/a', '/c']], [1, 1, ['/a', '/c', '/b']],
+    // Past either end nothing moves (a lost or doubled page would follow).
+    [0, -1, ['/a', '/b', '/c']], [2, 1, ['/a', '/b', '/c']],
+  ];
+  for (const [index, step, want] of cases) assert.deepEqual(movePage(['/a', '/b', '/c'], index, step), want);
+  assert.equal(offersCombine(['/a', '/b'], 'pdf'), true);
+  assert.equal(offersCombine(['/a'], 'pdf'), false, 'one file is no combination');
+  assert.equal(offersCombine(['/a', '/b'], 'jpeg'), false, 'only a PDF target combines');
+});

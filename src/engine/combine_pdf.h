@@ -1,0 +1,66 @@
+// Several pictures, and the pages of PDFs, into one PDF under the job's byte
+// cap. Every page is encoded at one JPEG quality and one scale, so no page
+// is visibly worse than the others; quality is traded before scale, as the
+// one-picture search trades it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/document_pages.h"
+#include "engine/process.h"
+
+namespace tarvo {
+
+// The pixel size of one page as written.
+struct PagePixels {
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+struct CombineJob {
+  Options options;  // max/min KB, width/height (within), dpi; the format is PDF
+  bool a4 = false;  // A4 pages, the picture fitted inside, instead of its printed size
+  // Called after each page is made, in every attempt: the page's place from
+  // 0, and the number of pages.
+  std::function<void(size_t page, size_t pages)> on_page;
+  // Making pages stops here; none: kPagesTimeLimit from the start.
+  std::optional<Deadline> deadline;
+};
+
+// A sized document, ready for write_sized, and what it holds.
+struct CombinedFile {
+  SizedFile sized;  // in_bytes: the inputs' bytes together
+  std::vector<PagePixels> pages;
+  bool copied = false;  // a lone PDF that already met the limits, byte for byte
+};
+
+// The qualities of the search are whole multiples of this: at each scale
+// the probe quality is tried first and the ones above it while the pages
+// still fit; the last scale also tries those below it.
+inline constexpr int kLadderStep = 5;
+
+// Makes the document from `inputs` in order (see open_pages). A lone PDF
+// input within the limits, with no pixels or A4 asked, is copied unchanged
+// (row.pdfCopied {pages}). Otherwise each attempt makes every page again at
+// the attempt's scale, encodes it at the qualities still in play and keeps
+// only their JPEG bytes, so at most one decoded page is held at a time. A
+// quality leaves play once the pages made so far pass the cap, and a raised
+// quality also once they point 30% past it, so an attempt that cannot fit
+// ends early. The first scale at which the probe quality fits settles the
+// search, at the highest quality still in play; each miss shrinks the scale
+// as the one-picture search does (next_scale, from the probe's length for
+// all pages), and the last scale tries qualities down to the lowest.
+// Without a maximum every page is made once at kQualityWithoutMax. Notes:
+// row.combined {pages}, row.pagesScaled {percent, kb} below scale 1,
+// row.pdfRendered when a PDF's pages became pictures; with both limits the
+// verdict row.withinRange or the warning row.belowMinimum (no raising or
+// padding towards a minimum). Errors: those of open_pages and render_page,
+// encoder texts, "image processing failed: {}", engine.pagesTooSlow,
+// engine.targetMissed {kb, side}.
+Result<CombinedFile> combine_pdf(const std::vector<std::string>& inputs, const CombineJob& job);
+
+}  // namespace tarvo
