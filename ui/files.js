@@ -2,10 +2,10 @@
 // Pure logic: no DOM.
 
 // The extensions Tarvo reads; also the filter of every file dialog that picks
-// images.
+// images. A PDF is read as its pages.
 export const IMAGE_EXTENSIONS = [
   'jpg', 'jpeg', 'jfif', 'png', 'webp', 'heic', 'heif', 'bmp', 'tif', 'tiff', 'gif',
-  'ico', 'tga', 'qoi', 'pnm', 'pgm', 'ppm', 'pbm', 'dds', 'ff', 'hdr', 'exr',
+  'ico', 'tga', 'qoi', 'pnm', 'pgm', 'ppm', 'pbm', 'dds', 'ff', 'hdr', 'exr', 'pdf',
 ];
 
 // The text after the last ".", lower-cased; a path without "." is all

@@ -48,7 +48,8 @@ export function outcomeActions(input, outcome, focus) {
       revealFile(outcome.output).catch((error) => showRevealFailed(place, outcome.output, error));
     },
   })];
-  if (!isPdfPath(outcome.output)) {
+  // The compare view draws pictures; a document's pages are not one.
+  if (!isPdfPath(outcome.output) && !isPdfPath(input)) {
     actions.push(el('button', {
       type: 'button', class: 'link', title: lang.t('compare.button.title'), text: lang.t('compare.button'),
       'aria-label': lang.t('compare.button.label', { name }),

@@ -112,7 +112,7 @@ TEST(Outcome, MemberOrderAndNulls) {
   EXPECT_EQ(to_json(o).dump(),
             R"({"input":"a.png","output":"a-tarvo.png","inBytes":10,"outBytes":5,"quality":null,)"
             R"("width":3,"height":4,"notes":[],"sizeCounts":"s","warning":null,"verdict":null,)"
-            R"("floorMissed":false})");
+            R"("floorMissed":false,"focus":null})");
 }
 
 TEST(Progress, ErrorRowHasNullResult) {

@@ -19,7 +19,7 @@ const english = () => makeLanguage({ dictionary, systemLanguages: () => ['en'], 
 test('only paths with an accepted extension are images, whatever the case', () => {
   const cases = [
     ['/p/a.JPG', true], ['/p/b.jpeg', true], ['/p/c.heic', true], ['/p/d.exr', true], ['/p/e.ff', true],
-    ['/p/notes.txt', false], ['/p/scan.pdf', false], ['/p/folder', false],
+    ['/p/notes.txt', false], ['/p/scan.pdf', true], ['/p/folder', false],
     // No "." at all: the whole path counts as the extension.
     ['png', true], ['/photos/png', false], ['/p/archive.jpg.zip', false], ['/p/.png', true],
   ];
