@@ -160,10 +160,6 @@ async function placeCrop(path) {
   targetChanged();
 }
 
-function sizeText(w, h) {
-  return `\u2066${lang.number(w)}×${lang.number(h)}\u2069`;
-}
-
 // Paints one row from the results map ("queued" when it has no entry).
 function paintRow(row) {
   const path = row.dataset.path;
@@ -193,7 +189,7 @@ function paintRow(row) {
   }
   cells.in.textContent = lang.t('kb', { n: wholeKb(result.inBytes) });
   cells.out.textContent = lang.t('kb', { n: wholeKb(result.outBytes) });
-  cells.size.textContent = sizeText(result.width, result.height);
+  cells.size.textContent = lang.dimensions(result.width, result.height);
   const stale = !state.batchRunning && isStale(path, state, currentKeyOf()(path));
   cells.status.replaceChildren(outcomeStatus(result), ...outcomeNotes(result),
     ...(stale ? [status(lang.t('row.otherTarget'), 'note')] : []));

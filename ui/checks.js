@@ -12,6 +12,7 @@ import {
   recordHead, printsLandscape,
 } from './record.js';
 import { friendlyError } from './errors.js';
+import { plainNumbers } from './numbers.js';
 import { addFiles } from './batch.js';
 
 function singlePath(answer) {
@@ -154,8 +155,7 @@ export function paintFolder() {
       ...texts.map((text, i) => {
         if (i === 6) return el('td', {}, status(text, pass ? 'ok' : 'err'));
         if (i === 7) return el('td', { class: 'reason' }, ...reasonCell(row));
-        // Width before height on a right-to-left page too.
-        if (i === 4) return el('td', { class: 'num pixels' }, text && ltr(text.replace(' × ', '\u00a0× ')));
+        if (i === 4) return el('td', { class: 'num pixels' }, text.replace(' × ', '\u00a0× '));
         return el('td', { class: i >= 1 && i <= 4 ? 'num' : null, dir: i === 0 ? 'auto' : null }, text);
       }));
   }));
@@ -190,7 +190,7 @@ async function saveRecord() {
     ...dialogTexts('dialog.record.title', 'dialog.record.accept'),
   }));
   if (!path) return;
-  const cells = recordCells(lang, report);
+  const cells = recordCells(plainNumbers(lang), report);
   try {
     // The folder lets the native side refuse a name that is one of its pictures.
     await invoke('save_record', { path, cells, folder: report.folder });

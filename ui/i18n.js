@@ -2,6 +2,7 @@
 // plurals, rendering the message descriptors that native code sends, and the
 // language choice. Pure logic: no DOM here, so node can import it.
 import dictionary from './dictionary.json' with { type: 'json' };
+import { makeNumbers } from './numbers.js';
 
 // The languages offered, in menu order, each named in its own language.
 export const LANGUAGES = [
@@ -70,46 +71,45 @@ function browserLanguages() {
   return nav.language ? [nav.language] : [];
 }
 
-// One language state over a dictionary ({code: {key: text}}).
+// One language state over a dictionary ({code: {key: text}}). Texts and
+// numbers both follow the applied language (see numbers.js).
 //   systemLanguages: () => the preferred languages, best first
-//   numberLocale: the locale numbers are written in (the web view's default
-//     when undefined), whatever language the texts are in
 export function makeLanguage({
   dictionary: dict = dictionary,
   systemLanguages = browserLanguages,
-  numberLocale = undefined,
 } = {}) {
   const english = dict.en ?? {};
-  const whole = new Intl.NumberFormat(numberLocale, { maximumFractionDigits: 0 });
-  const oneDecimal = new Intl.NumberFormat(numberLocale, {
-    minimumFractionDigits: 1, maximumFractionDigits: 1,
-  });
   const repaints = [];
   let choice = 'system';
   let applied = resolveSystem(systemLanguages());
+  let numbers = makeNumbers(applied);
 
   const table = () => (applied === PSEUDO ? english : dict[applied] ?? english);
   const has = (key) => Object.hasOwn(table(), key) || Object.hasOwn(english, key);
 
-  // The raw text of a key: the applied language's, else English, else the key.
+  // The raw text of a key: the applied language's, else English, else the
+  // key; its number-and-unit runs isolated on a right-to-left page.
   function lookup(key) {
     if (applied === PSEUDO) return pseudo(english[key] ?? key);
     const own = dict[applied]?.[key];
-    return own ?? english[key] ?? key;
+    return numbers.isolateRuns(own ?? english[key] ?? key);
   }
 
-  // Numbers become locale digits; everything else is used as its text.
+  const isNumber = (value) => typeof value === 'number' || typeof value === 'bigint';
+
+  // Numbers become the language's digits (pixels ungrouped); everything else
+  // is used as its text.
   function argTexts(args) {
     if (!args) return undefined;
     const out = {};
     for (const [name, value] of Object.entries(args)) {
-      out[name] = typeof value === 'number' || typeof value === 'bigint' ? number(value) : String(value);
+      out[name] = isNumber(value) ? numbers.argument(name, value) : String(value);
     }
     return out;
   }
 
   function number(n) {
-    return whole.format(n);
+    return numbers.whole(n);
   }
 
   function t(key, args) {
@@ -153,7 +153,7 @@ export function makeLanguage({
     const texts = {};
     for (const [name, value] of Object.entries(args)) {
       const s = String(value);
-      texts[name] = /^[0-9]+$/.test(s) ? whole.format(BigInt(s)) : render(s);
+      texts[name] = /^[0-9]+$/.test(s) ? numbers.argument(name, BigInt(s)) : render(s);
     }
     return fill(lookup(key), texts);
   }
@@ -168,7 +168,7 @@ export function makeLanguage({
     if (typeof message === 'string') return render(message);
     const args = {};
     for (const [name, value] of Object.entries(message.args ?? {})) {
-      if (typeof value === 'number' || typeof value === 'bigint') args[name] = number(value);
+      if (isNumber(value)) args[name] = numbers.argument(name, value);
       else if (value && typeof value === 'object') args[name] = say(value);
       else args[name] = render(value == null ? '' : String(value));
     }
@@ -181,6 +181,7 @@ export function makeLanguage({
   function setChoice(next) {
     choice = normaliseChoice(next);
     applied = choice === 'system' ? resolveSystem(systemLanguages()) : choice;
+    numbers = makeNumbers(applied);
     for (const repaint of repaints) repaint();
   }
 
@@ -193,7 +194,8 @@ export function makeLanguage({
     render,
     say,
     number,
-    oneDecimal: (n) => oneDecimal.format(n),
+    oneDecimal: (n) => numbers.oneDecimal(n),
+    dimensions: (w, h) => numbers.dimensions(w, h),
     setChoice,
     onChange: (repaint) => repaints.push(repaint),
     choice: () => choice,

@@ -27,7 +27,7 @@ export function kbFigures(lang, bytes) {
 export function rowTexts(lang, row) {
   const report = row.report;
   const pixels = report && report.width != null && report.height != null
-    ? `${lang.number(report.width)} × ${lang.number(report.height)}`
+    ? lang.dimensions(report.width, report.height)
     : '';
   const verdict = lang.t(report ? (report.pass ? 'check.pass' : 'check.fail') : 'folder.unreadable');
   return [
@@ -37,7 +37,7 @@ export function rowTexts(lang, row) {
     pixels,
     report?.format ?? '',
     verdict,
-    reasonLines(lang, row).join(' '),
+    reasonLines(lang, row).join('; '),
   ];
 }
 

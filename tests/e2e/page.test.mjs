@@ -75,7 +75,7 @@ test('a pasted rule sets the target, and three dropped files are compressed besi
       actions: [...tr.querySelectorAll('.actions button')].map((b) => b.textContent) }))`);
   for (const row of rows.slice(0, 2)) {
     assert.match(row.first, /^status ok \| Within range: \d+ KB \(limits 20 to 50 KB\)$/, row.file);
-    assert.equal(row.size, '\u2066200×230\u2069');
+    assert.equal(row.size, '200 × 230');
     assert.deepEqual(row.actions, ['Show', 'Compare']);
   }
   assert.match(rows[2].first, /^status err \| /);

@@ -11,7 +11,7 @@ import { folderOf } from '../files.js';
 import { makeLanguage } from '../i18n.js';
 
 const dictionary = JSON.parse(readFileSync(new URL('../dictionary.json', import.meta.url), 'utf8'));
-const english = () => makeLanguage({ dictionary, systemLanguages: () => ['en'], numberLocale: 'en-US' });
+const english = () => makeLanguage({ dictionary, systemLanguages: () => ['en'] });
 const rule = (over = {}) => ({
   minKb: null, maxKb: null, width: null, height: null, format: null, dpi: null, length: null, notes: [], ...over,
 });
@@ -112,7 +112,7 @@ test('a printed slot shows its pixels once a DPI is known', () => {
   const r = rule({ maxKb: 50, length: { width: 3.5, height: 4.5, unit: 'cm' } });
   const summary = (dpi) => ruleSummary(r, dpi).map((m) => l.say(m)).join(' · ');
   assert.equal(summary(null), 'up to 50 KB · 3.5 × 4.5 cm');
-  assert.equal(summary(300), 'up to 50 KB · 3.5 × 4.5 cm = 413×531 px at 300 DPI');
+  assert.equal(summary(300), 'up to 50 KB · 3.5 × 4.5 cm = 413 × 531 px at 300 DPI');
   assert.ok(slotWantsDpi(r));
   assert.ok(!slotWantsDpi(r, 300));
   assert.equal(ruleSummary({ ...r, dpi: 600 }, 300).length, 2);
