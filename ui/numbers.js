@@ -16,9 +16,14 @@ function numberLocale(code) {
   return NUMBER_LOCALES[code] ?? 'en';
 }
 
-// Arguments that hold pixels, written without grouping so that a pixel size
-// reads "4032 × 3024" in every language.
-export const PIXEL_ARGUMENTS = new Set(['w', 'h', 'fromw', 'fromh', 'pw', 'ph', 'askw', 'askh', 'side']);
+// The placeholders of a dictionary text that count pixels: those before
+// "px" and those beside "×" ("{side}px", "{w} × {h}"). Their numbers are not
+// grouped, so a pixel size reads "4032 × 3024" in every language.
+const PIXEL_PLACE = /\{([A-Za-z]+)\}(?= ?px| × )|(?<=× )\{([A-Za-z]+)\}/g;
+
+export function pixelPlaces(text) {
+  return new Set([...text.matchAll(PIXEL_PLACE)].map((m) => m[1] ?? m[2]));
+}
 
 const FIRST_STRONG_ISOLATE = '\u2068';
 const POP_ISOLATE = '\u2069';
@@ -55,8 +60,6 @@ export function makeNumbers(code) {
     oneDecimal: (n) => oneDecimal.format(n),
     // A number of pixels: never grouped.
     pixels: (n) => ungrouped.format(n),
-    // An argument by its name: pixel arguments ungrouped, others grouped.
-    argument: (name, n) => (PIXEL_ARGUMENTS.has(name) ? ungrouped : whole).format(n),
     // A pixel size: "4032 × 3024", isolated on a right-to-left page.
     dimensions: (w, h) => isolate(`${ungrouped.format(w)} × ${ungrouped.format(h)}`),
     isolate,

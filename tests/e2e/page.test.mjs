@@ -160,7 +160,7 @@ test('a pasted notice opens an upload set; a slot takes a dropped file, is check
   await h.until(`return /meets the target|does not meet/.test(document.querySelector('#set-slots li[data-slot="0"] .slot-status').textContent)`, 20000);
 
   await click('#set-go');
-  await h.until(`return /^Done: 1 files saved\\. 2 slots/.test(document.getElementById('set-note').textContent)`, 60000);
+  await h.until(`return /^Done: 1 file saved, with its slot's name\\. 2 slots/.test(document.getElementById('set-note').textContent)`, 60000);
   const name = await value(`return document.querySelector('#set-slots li[data-slot="0"] .slot-name input').value`);
   const out = join(files.dir, `${name}.jpg`);
   assert.ok(existsSync(out), `${out} written under the slot's name`);

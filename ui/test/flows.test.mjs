@@ -94,7 +94,7 @@ test('the set summary counts a miss and a failure apart, in the warning colour',
   const empty = { file: null, result: null };
   assert.deepEqual(setSummary([ok, ok]).cls, 'ok');
   assert.equal(say(setSummary([ok, ok])), 'Done: 2 files saved, each with its slot\'s name.');
-  assert.equal(say(setSummary([ok, empty])), 'Done: 1 files saved. 1 slots had no file, so they were skipped.');
+  assert.equal(say(setSummary([ok, empty])), 'Done: 1 file saved, with its slot\'s name. 1 slot had no file, so it was skipped.');
   const summary = setSummary([ok, missed, failed, empty]);
   assert.equal(summary.cls, 'warn');
   const text = say(summary);

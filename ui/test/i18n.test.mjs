@@ -184,7 +184,8 @@ test('kept messages render again in the language applied at the time', () => {
 test('every language has every English key and the plural members its rules need', () => {
   const english = Object.keys(dictionary.en);
   const families = [...new Set(english.filter((k) => /\.(one|other)$/.test(k)).map((k) => k.replace(/\.(one|other)$/, '')))];
-  assert.deepEqual(families.sort(), ['drop.queued', 'drop.release', 'results.count', 'rule.setFound', 'set.heading']);
+  assert.deepEqual(families.sort(), ['advice.faces', 'drop.queued', 'drop.release', 'face.several', 'results.count',
+    'rule.setFound', 'set.done', 'set.heading', 'set.skipped', 'set.summary.saved']);
   for (const { code } of LANGUAGES) {
     const table = dictionary[code];
     assert.ok(table, `${code} table`);
@@ -224,4 +225,35 @@ test('French and Arabic follow their typography', () => {
   assert.match(dictionary.ar['ask.heading'], /؟$/);
   assert.match(dictionary.ar['rule.floorAboveCeiling'], /KB.*،/);
   assert.match(dictionary.ar['check.width.max'], /px/);
+});
+
+// "Done: 1 files saved. 1 slots had no file": a count written into a text
+// of its own instead of a plural family.
+test('no text outside a plural family counts things with a number', () => {
+  const counted = /\{[A-Za-z]+\} (?:of \{[A-Za-z]+\} )?(?:files|slots|images|faces|pictures)\b/;
+  const members = /\.(zero|one|two|few|many|other)$/;
+  const offenders = Object.entries(dictionary.en).filter(([key, text]) => !members.test(key) && counted.test(text));
+  assert.deepEqual(offenders, []);
+});
+
+test('counted texts take the member of their count in each language, Arabic two, few and many too', () => {
+  const cases = [
+    // code, message, text
+    ['en', { key: 'set.done', n: 1 }, "Done: 1 file saved, with its slot's name."],
+    ['en', { key: 'set.skipped', n: 2 }, '2 slots had no file, so they were skipped.'],
+    ['fr', { key: 'set.summary.saved', n: 1, args: { saved: 0 } }, 'Dans les limites de leur emplacement\u00a0: 0 sur 1 fichier.'],
+    ['es', { key: 'set.done', n: 1000000 }, 'Hecho: 1.000.000 de archivos guardados, cada uno con el nombre de su espacio.'],
+    ['ar', { key: 'set.skipped', n: 2 }, 'خانتان بلا ملف، فتُخطّيتا.'],
+    ['ar', { key: 'set.skipped', n: 3 }, '3 خانات بلا ملف، فتُخطّيت.'],
+    ['ar', { key: 'set.skipped', n: 11 }, '11 خانةً بلا ملف، فتُخطّيت.'],
+    ['ar', { key: 'set.skipped', n: 100 }, '100 خانة بلا ملف، فتُخطّيت.'],
+    // Native code sends a family's base key with {n}.
+    ['en', descriptor('face.several', { n: '2' }), '2 faces found, so the frame stays in the middle'],
+    ['ar', descriptor('advice.faces', { n: '2' }), 'عُثر على وجهين؛ صورة النموذج تُظهر شخصًا واحدًا.'],
+  ];
+  for (const [code, message, want] of cases) {
+    const l = english();
+    l.setChoice(code);
+    assert.equal(l.say(message), want, `${code} ${JSON.stringify(message)}`);
+  }
 });
