@@ -293,6 +293,7 @@ async function compress(all = false) {
   refreshButtons();
   for (const row of $('results-rows').rows) paintRow(row);
   paintCounts();
+  changed('results');
 }
 
 // One compress_batch call for `files` with the target in the controls now;

@@ -2,10 +2,10 @@
 // "Fit the failures", and the record saved as CSV or printed.
 import { $, el, show, status, errorStatus, ltr, areas, reveal } from './dom.js';
 import { lang } from './i18n.js';
-import { state } from './state.js';
+import { state, subscribe } from './state.js';
 import { invoke, openDialog, saveDialog, imageFilter, dialogTexts } from './native.js';
 import { baseName } from './files.js';
-import { checkTarget } from './sizing.js';
+import { checkTarget, sameTarget } from './sizing.js';
 import { readControls } from './controls.js';
 import {
   FOLDER_COLUMNS, setsALimit, isFailing, rowTexts, reasonLines, summaryMessage, recordCells, kbFigures,
@@ -29,7 +29,7 @@ async function checkFile() {
   }));
   if (!path) return;
   const target = checkTarget(readControls());
-  const check = { path, noLimit: !setsALimit(target) };
+  const check = { path, target, noLimit: !setsALimit(target) };
   state.fileCheck = check;
   paintFileCheck();
   reveal($('check-section'));
@@ -214,6 +214,21 @@ async function printRecord() {
   }
 }
 
+// A report judges files by the target it was checked against: once the
+// controls ask for another, it goes rather than stand under the new one.
+function dropStaleChecks() {
+  const now = checkTarget(readControls());
+  if (state.fileCheck && !sameTarget(state.fileCheck.target, now)) {
+    state.fileCheck = null;
+    show($('check-section'), false);
+  }
+  if (state.folderCheck && !sameTarget(state.folderCheck.target, now)) {
+    state.folderCheck = null;
+    areas.recordNote.clear();
+    show($('folder-section'), false);
+  }
+}
+
 export function repaintChecks() {
   paintFileCheck();
   paintFolder();
@@ -226,4 +241,8 @@ export function setUpChecks() {
   $('folder-fit').addEventListener('click', fitFailures);
   $('record-save').addEventListener('click', saveRecord);
   $('record-print').addEventListener('click', printRecord);
+  subscribe((what) => {
+    if (what === 'frame' || what === 'dpi') dropStaleChecks();
+  });
+  for (const type of ['input', 'change']) $('controls').addEventListener(type, dropStaleChecks);
 }

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
 import { targetFromRule, slotWantsDpi, ruleSummary, isSignatureSlot, slotOptions } from '../sizing.js';
-import { targetKey, filesToSize, isStale, batchCounts, countsMessage, keepListed } from '../batch-state.js';
+import { targetKey, filesToSize, isStale, batchCounts, countsMessage, keepListed, waitingCount } from '../batch-state.js';
 import { setSummary } from '../set-summary.js';
 import { folderOf } from '../files.js';
 import { makeLanguage } from '../i18n.js';
@@ -63,6 +63,16 @@ test('Compress sizes only the rows without an outcome for the current target', (
   // A new placement of the crop frame is a new target for that file only.
   const placed = (path) => targetKey(options(50), path === '/a.jpg' ? { x: 0, y: 0.5 } : null);
   assert.deepEqual(filesToSize(s, placed), ['/a.jpg', '/b.jpg', '/c.jpg', '/d.jpg']);
+});
+
+// "1 image ready, listed below" stayed under the finished run.
+test('only rows not yet sized are ready; a run ends with none', () => {
+  const s = list(['/a.jpg', '/b.jpg', '/words.jpg']);
+  s.unreadable.set('/words.jpg', 'x');
+  assert.equal(waitingCount(s), 2);
+  s.results.set('/a.jpg', { outBytes: 1 });
+  s.results.set('/b.jpg', 'write failed: disk full');
+  assert.equal(waitingCount(s), 0);
 });
 
 // Guards against "5 of 5 done" over four files that could not be read.

@@ -257,3 +257,9 @@ test('counted texts take the member of their count in each language, Arabic two,
     assert.equal(l.say(message), want, `${code} ${JSON.stringify(message)}`);
   }
 });
+
+// The file choosers said "Elige…" to a page that says "Elija…".
+test('Spanish speaks to the user as usted everywhere', () => {
+  const familiar = /\b(?:Elige|elige|tus|tu|Cópialo|añádelo|Libera|Escribe|Pulsa)\b/;
+  assert.deepEqual(Object.entries(dictionary.es).filter(([, text]) => familiar.test(text)), []);
+});
