@@ -79,6 +79,8 @@ export function openCrop({ path, width, height, focus }) {
     cropTexts.set('crop-note', { key: 'crop.loading' });
     const img = $('crop-img');
     show($('crop-frame'), false);
+    for (const id of ['crop-use', 'crop-centre']) show($(id), true);
+    $('crop-note').title = '';
     img.removeAttribute('src');
     $('crop-dialog').showModal();
     showPicture({
@@ -91,8 +93,13 @@ export function openCrop({ path, width, height, focus }) {
         $('crop-frame').focus();
       },
       failed: (error) => {
+        // Nothing to frame: only Cancel stays, and the system's words go to
+        // the tooltip.
         session.state = 'failed';
-        cropTexts.set('crop-note', { key: 'crop.failed', args: { error } });
+        cropTexts.set('crop-note', { key: 'crop.failed' });
+        $('crop-note').title = lang.render(error);
+        for (const id of ['crop-use', 'crop-centre']) show($(id), false);
+        $('crop-cancel').focus();
       },
     });
   });
@@ -169,7 +176,6 @@ function setUpCrop() {
   });
   $('crop-use').addEventListener('click', () => {
     if (crop?.state === 'ready') finishCrop(focusOf(crop.cx, crop.cy, crop.W, crop.H));
-    else if (crop?.state === 'failed') finishCrop(null);
   });
   $('crop-centre').addEventListener('click', () => {
     if (crop?.state === 'ready') moveCrop(crop.W / 2, crop.H / 2);
