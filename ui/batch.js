@@ -12,6 +12,7 @@ import { blockingNote, outDir } from './destination.js';
 import { openCrop, confirmSignature } from './dialogs.js';
 import { outcomeStatus, outcomeNotes, outcomeActions } from './outcome.js';
 import { armMoment, disarmMoment } from './review.js';
+import { windowTitle } from './shell-menu.js';
 
 // ---- Adding files ----
 
@@ -220,8 +221,11 @@ function paintProgress() {
   const run = state.running;
   const bar = $('batch-progress');
   show($('batch-progress-row'), Boolean(run));
+  // The window's title: what a person sees of the run from another window.
+  const progress = run && { done: run.finished.size, total: run.files.length };
+  document.title = windowTitle(lang, progress);
   if (!run) return;
-  const text = lang.t('batch.progress', { done: run.finished.size, total: run.files.length });
+  const text = lang.t('batch.progress', progress);
   bar.max = run.files.length;
   bar.value = run.finished.size;
   bar.setAttribute('aria-valuetext', text);

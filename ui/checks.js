@@ -4,7 +4,7 @@ import { $, el, show, status, errorStatus, ltr, areas, reveal } from './dom.js';
 import { lang } from './i18n.js';
 import { state, subscribe } from './state.js';
 import { invoke, openDialog, saveDialog, imageFilter, dialogTexts } from './native.js';
-import { baseName } from './files.js';
+import { baseName, folderOf } from './files.js';
 import { checkTarget, sameTarget } from './sizing.js';
 import { readControls } from './controls.js';
 import {
@@ -184,8 +184,10 @@ function fitFailures() {
 async function saveRecord() {
   const report = state.folderCheck?.report;
   if (!report) return;
+  // Beside the folder it records, not wherever the last chooser was.
+  const beside = folderOf(report.folder.replace(/\/+$/, '')).replace(/\/$/, '');
   const path = singlePath(await saveDialog({
-    defaultPath: `${lang.t('record.defaultName')}.csv`,
+    defaultPath: `${beside}/${lang.t('record.defaultName')}.csv`,
     filters: [{ name: lang.t('record.csvName'), extensions: ['csv'] }],
     ...dialogTexts('dialog.record.title', 'dialog.record.accept'),
   }));

@@ -17,6 +17,7 @@ import { setUpChecks, repaintChecks } from './checks.js';
 import { setUpDialogs, repaintDialogs } from './dialogs.js';
 import { setUpReview } from './review.js';
 import { mountUpdate, repaintUpdate } from './update.js';
+import { paintMenu, listenMenu } from './shell-menu.js';
 import { VERSION } from './about.js';
 
 // Everything a change of language renders again, in page order.
@@ -34,6 +35,7 @@ function repaint() {
   paintSet();
   repaintDialogs();
   repaintMenu();
+  paintMenu();
 }
 
 function chooseLanguage(code) {
@@ -71,6 +73,7 @@ async function start() {
   applyConvertOnly();
   await listenProgress();
   await listenQuickAction();
+  await listenMenu();
   await takeQuickAction();
   await listenDragDrop();
   document.documentElement.dataset.ready = 'true';
