@@ -1,10 +1,10 @@
 // The main list: adding files (pick, sample, quick action), the results
 // table, compressing with live progress.
-import { $, el, show, status, errorStatus, areas, reveal } from './dom.js';
+import { $, el, show, status, errorStatus, areas, reveal, ltr } from './dom.js';
 import { lang } from './i18n.js';
 import { state, subscribe, changed } from './state.js';
 import { invoke, listen, openDialog, imageFilter, dialogTexts } from './native.js';
-import { appendImages, baseName, wholeKb } from './files.js';
+import { appendImages, baseName, wholeKb, folderOf } from './files.js';
 import { batchOptions, batchFocus } from './sizing.js';
 import { targetKey, filesToSize, isStale, batchCounts, countsMessage, keepListed } from './batch-state.js';
 import { readControls, frameInForce } from './controls.js';
@@ -65,7 +65,10 @@ async function pick() {
 
 async function sample() {
   try {
-    addFiles([await invoke('stage_sample')]);
+    const path = await invoke('stage_sample');
+    addFiles([path]);
+    // Its result is written beside it, whatever folder is chosen: say where.
+    areas.banner.set({ key: 'sample.where', args: { folder: ltr(folderOf(path)) } }, 'hint');
   } catch (error) {
     areas.banner.set(error, 'err');
   }

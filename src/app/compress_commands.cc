@@ -15,6 +15,7 @@
 #include "app/app_commands.h"
 #include "app/destination.h"
 #include "app/rating.h"
+#include "app/sample.h"
 #include "engine/ordered_batch.h"
 #include "engine/process.h"
 #include "records/records.h"
@@ -118,7 +119,7 @@ Progress finish_one(Context& ctx, uint64_t index, uint64_t total, const std::str
     }
   };
   Result<Outcome> outcome = fail(std::string());
-  if (beside) {
+  if (beside || is_staged_sample(file)) {
     outcome = write(std::nullopt);
   } else if (Status writable = may_write(ctx.grant.state()); !writable) {
     outcome = writable.take_error();
