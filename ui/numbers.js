@@ -62,7 +62,6 @@ export function makeNumbers(code) {
     pixels: (n) => ungrouped.format(n),
     // A pixel size: "4032 × 3024", isolated on a right-to-left page.
     dimensions: (w, h) => isolate(`${ungrouped.format(w)} × ${ungrouped.format(h)}`),
-    isolate,
     // A dictionary text whose number-and-unit runs ("{w} × {h} px",
     // "{max} KB") are isolated on a right-to-left page, before it is filled.
     isolateRuns: (text) => (rtl ? text.replace(RUN, (run) => (LONE_NUMBER.test(run) ? run : isolate(run))) : text),
