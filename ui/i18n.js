@@ -2,7 +2,7 @@
 // plurals, rendering the message descriptors that native code sends, and the
 // language choice. Pure logic: no DOM here, so node can import it.
 import dictionary from './dictionary.json' with { type: 'json' };
-import { makeNumbers, pixelPlaces } from './numbers.js';
+import { makeNumbers, numberLocale, pixelPlaces } from './numbers.js';
 
 // The languages offered, in menu order, each named in its own language.
 export const LANGUAGES = [
@@ -215,6 +215,8 @@ export function makeLanguage({
     systemLanguage: () => resolveSystem(systemLanguages()),
     // The document's language attribute and direction for the applied language.
     documentLang: () => (applied === PSEUDO ? 'en-XA' : applied),
+    // The locale dates and numbers are written in (Latin digits in Arabic).
+    locale: () => numberLocale(applied),
     direction: () => (applied === 'ar' ? 'rtl' : 'ltr'),
     // The name shown for the applied language ("qps" for the test language).
     appliedName: () => LANGUAGES.find((l) => l.code === applied)?.name ?? PSEUDO,

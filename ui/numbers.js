@@ -9,10 +9,10 @@
 // number with 0-9, while ICU's default for plain "ar" has changed between
 // CLDR versions; "nu-latn" pins it. The test language writes English numbers.
 
-// The number locale of each language code.
+// The locale numbers and dates are written in, for each language code.
 const NUMBER_LOCALES = { en: 'en', es: 'es', fr: 'fr', ar: 'ar-u-nu-latn' };
 
-function numberLocale(code) {
+export function numberLocale(code) {
   return NUMBER_LOCALES[code] ?? 'en';
 }
 
@@ -25,7 +25,9 @@ export function pixelPlaces(text) {
   return new Set([...text.matchAll(PIXEL_PLACE)].map((m) => m[1] ?? m[2]));
 }
 
-const FIRST_STRONG_ISOLATE = '\u2068';
+// Left to right: every run is digits with a Latin unit, which read left to
+// right in every language, whatever letter comes first.
+const LEFT_TO_RIGHT_ISOLATE = '\u2066';
 const POP_ISOLATE = '\u2069';
 
 // A number, an optional "× number" and an optional Latin unit, as written in
@@ -51,7 +53,7 @@ export function makeNumbers(code) {
 
   // On a right-to-left page a run between isolates keeps its own order, so
   // "200 × 230" does not turn into "230 × 200"; elsewhere text is unchanged.
-  const isolate = (text) => (rtl ? `${FIRST_STRONG_ISOLATE}${text}${POP_ISOLATE}` : text);
+  const isolate = (text) => (rtl ? `${LEFT_TO_RIGHT_ISOLATE}${text}${POP_ISOLATE}` : text);
 
   return {
     // A count or a size: 5046 -> "5,046" (en), "5 046" (fr), "5046" (es).

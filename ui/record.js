@@ -83,7 +83,7 @@ export function recordHead(lang, target, when) {
   // Both sides given: exact or upper limits, as the check read them.
   const fit = target.fit === 'exact' ? 'record.pxExact' : 'record.pxWithin';
   const parts = ruleSummary(target).map((part) => lang.say(part.key === 'set.rule.px' ? { ...part, key: fit } : part));
-  const date = new Intl.DateTimeFormat(lang.documentLang(), { dateStyle: 'long', timeStyle: 'short' }).format(when);
+  const date = new Intl.DateTimeFormat(lang.locale(), { dateStyle: 'long', timeStyle: 'short' }).format(when);
   return lang.t('record.head', { target: parts.join(' · '), date });
 }
 

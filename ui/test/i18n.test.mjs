@@ -12,7 +12,7 @@ function english(extra = {}) {
   return makeLanguage({ dictionary, systemLanguages: () => ['en-US'], ...extra });
 }
 
-const FSI = '\u2068';
+const LRI = '\u2066';
 const PDI = '\u2069';
 
 // Numbers followed the web view's locale whatever the texts' language: a
@@ -27,12 +27,12 @@ test('numbers, sizes and pixel sizes are written as the applied language writes 
     ['fr', descriptor('check.size.max', { bytes: '1024', max: '50' }), 'Maximum 50 Ko, compté à 1\u202f024 octets par Ko'],
     ['es', descriptor('kb', { n: '5046' }), '5046 KB'],
     ['es', descriptor('kb', { n: '12345' }), '12.345 KB'],
-    ['ar', descriptor('kb', { n: '5046' }), `${FSI}5,046 KB${PDI}`],
+    ['ar', descriptor('kb', { n: '5046' }), `${LRI}5,046 KB${PDI}`],
     ['en', descriptor('row.converted', { h: '3024', w: '4032' }), 'converted, 4032 × 3024 kept'],
     ['fr', descriptor('row.converted', { h: '3024', w: '4032' }), 'converti, 4032 × 3024 conservé'],
-    ['ar', descriptor('row.converted', { h: '230', w: '200' }), `حُوّل، وبقي الحجم ${FSI}200 × 230${PDI}`],
+    ['ar', descriptor('row.converted', { h: '230', w: '200' }), `حُوّل، وبقي الحجم ${LRI}200 × 230${PDI}`],
     ['ar', descriptor('engine.targetMissed', { kb: '20', side: '1200' }),
-      `تعذّر الوصول إلى هدف ${FSI}20 KB${PDI} حتى بأدنى جودة ومع ضلع أقصر يبلغ ${FSI}1200px${PDI}`],
+      `تعذّر الوصول إلى هدف ${LRI}20 KB${PDI} حتى بأدنى جودة ومع ضلع أقصر يبلغ ${LRI}1200px${PDI}`],
   ];
   for (const [code, message, want] of cases) {
     const l = makeLanguage({ dictionary, systemLanguages: () => ['en-US'] });
@@ -47,7 +47,7 @@ test('page numbers follow the language: counts grouped, pixels not, one decimal'
     ['en', '12,345', '1,234.5', '4032 × 3024'],
     ['fr', '12\u202f345', '1\u202f234,5', '4032 × 3024'],
     ['es', '12.345', '1234,5', '4032 × 3024'],
-    ['ar', '12,345', '1,234.5', `${FSI}4032 × 3024${PDI}`],
+    ['ar', '12,345', '1,234.5', `${LRI}4032 × 3024${PDI}`],
     ['qps', '12,345', '1,234.5', '4032 × 3024'],
   ];
   for (const [code, number, decimal, dimensions] of cases) {

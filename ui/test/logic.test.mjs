@@ -213,4 +213,8 @@ test('a record with reasons prints landscape, a narrow one portrait, under the t
   l.setChoice('fr');
   assert.match(recordHead(l, { ...target, minKb: null, fit: 'within' }, when),
     /^Vérifié par rapport à jusqu'à 50 Ko · au plus 200 × 230 px · JPEG le 14 décembre 2026/);
+  // The Arabic record dated "١٤ ديسمبر ٢٠٢٦" beside Latin sizes.
+  l.setChoice('ar');
+  assert.doesNotMatch(recordHead(l, target, when), /[\u0660-\u0669]/);
+  assert.match(recordHead(l, target, when), /14/);
 });
