@@ -26,6 +26,12 @@ export function filesToSize({ batch, results, madeFor, unreadable }, keyOf, all 
   });
 }
 
+// The rows that wait for a run: readable and not yet sized or failed. The
+// drop zone's "3 images ready" counts these, so it goes once a run ends.
+export function waitingCount({ batch, results, unreadable }) {
+  return batch.filter((path) => !unreadable.has(path) && !results.has(path)).length;
+}
+
 // True when the row's outcome was made for another target than `key`.
 export function isStale(path, { results, madeFor }, key) {
   const result = results.get(path);

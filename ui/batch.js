@@ -1,10 +1,10 @@
 // The main list: adding files (pick, sample, quick action), the results
 // table, compressing with live progress.
-import { $, el, show, status, errorStatus, areas, reveal } from './dom.js';
+import { $, el, show, status, errorStatus, areas, reveal, ltr } from './dom.js';
 import { lang } from './i18n.js';
 import { state, subscribe, changed } from './state.js';
 import { invoke, listen, openDialog, imageFilter, dialogTexts } from './native.js';
-import { appendImages, baseName, wholeKb } from './files.js';
+import { appendImages, baseName, wholeKb, folderOf } from './files.js';
 import { batchOptions, batchFocus } from './sizing.js';
 import { targetKey, filesToSize, isStale, batchCounts, countsMessage, keepListed } from './batch-state.js';
 import { readControls, frameInForce } from './controls.js';
@@ -12,6 +12,7 @@ import { blockingNote, outDir } from './destination.js';
 import { openCrop, confirmSignature } from './dialogs.js';
 import { outcomeStatus, outcomeNotes, outcomeActions } from './outcome.js';
 import { armMoment, disarmMoment } from './review.js';
+import { windowTitle } from './shell-menu.js';
 
 // ---- Adding files ----
 
@@ -64,7 +65,10 @@ async function pick() {
 
 async function sample() {
   try {
-    addFiles([await invoke('stage_sample')]);
+    const path = await invoke('stage_sample');
+    addFiles([path]);
+    // Its result is written beside it, whatever folder is chosen: say where.
+    areas.banner.set({ key: 'sample.where', args: { folder: ltr(folderOf(path)) } }, 'hint');
   } catch (error) {
     areas.banner.set(error, 'err');
   }
@@ -160,10 +164,6 @@ async function placeCrop(path) {
   targetChanged();
 }
 
-function sizeText(w, h) {
-  return `\u2066${lang.number(w)}×${lang.number(h)}\u2069`;
-}
-
 // Paints one row from the results map ("queued" when it has no entry).
 function paintRow(row) {
   const path = row.dataset.path;
@@ -193,7 +193,7 @@ function paintRow(row) {
   }
   cells.in.textContent = lang.t('kb', { n: wholeKb(result.inBytes) });
   cells.out.textContent = lang.t('kb', { n: wholeKb(result.outBytes) });
-  cells.size.textContent = sizeText(result.width, result.height);
+  cells.size.textContent = lang.dimensions(result.width, result.height);
   const stale = !state.batchRunning && isStale(path, state, currentKeyOf()(path));
   cells.status.replaceChildren(outcomeStatus(result), ...outcomeNotes(result),
     ...(stale ? [status(lang.t('row.otherTarget'), 'note')] : []));
@@ -224,8 +224,11 @@ function paintProgress() {
   const run = state.running;
   const bar = $('batch-progress');
   show($('batch-progress-row'), Boolean(run));
+  // The window's title: what a person sees of the run from another window.
+  const progress = run && { done: run.finished.size, total: run.files.length };
+  document.title = windowTitle(lang, progress);
   if (!run) return;
-  const text = lang.t('batch.progress', { done: run.finished.size, total: run.files.length });
+  const text = lang.t('batch.progress', progress);
   bar.max = run.files.length;
   bar.value = run.finished.size;
   bar.setAttribute('aria-valuetext', text);
@@ -297,6 +300,7 @@ async function compress(all = false) {
   refreshButtons();
   for (const row of $('results-rows').rows) paintRow(row);
   paintCounts();
+  changed('results');
 }
 
 // One compress_batch call for `files` with the target in the controls now;

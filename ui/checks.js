@@ -2,16 +2,17 @@
 // "Fit the failures", and the record saved as CSV or printed.
 import { $, el, show, status, errorStatus, ltr, areas, reveal } from './dom.js';
 import { lang } from './i18n.js';
-import { state } from './state.js';
+import { state, subscribe } from './state.js';
 import { invoke, openDialog, saveDialog, imageFilter, dialogTexts } from './native.js';
-import { baseName } from './files.js';
-import { checkTarget } from './sizing.js';
+import { baseName, folderOf } from './files.js';
+import { checkTarget, sameTarget } from './sizing.js';
 import { readControls } from './controls.js';
 import {
   FOLDER_COLUMNS, setsALimit, isFailing, rowTexts, reasonLines, summaryMessage, recordCells, kbFigures,
   recordHead, printsLandscape,
 } from './record.js';
 import { friendlyError } from './errors.js';
+import { plainNumbers } from './numbers.js';
 import { addFiles } from './batch.js';
 
 function singlePath(answer) {
@@ -28,7 +29,7 @@ async function checkFile() {
   }));
   if (!path) return;
   const target = checkTarget(readControls());
-  const check = { path, noLimit: !setsALimit(target) };
+  const check = { path, target, noLimit: !setsALimit(target) };
   state.fileCheck = check;
   paintFileCheck();
   reveal($('check-section'));
@@ -154,8 +155,7 @@ export function paintFolder() {
       ...texts.map((text, i) => {
         if (i === 6) return el('td', {}, status(text, pass ? 'ok' : 'err'));
         if (i === 7) return el('td', { class: 'reason' }, ...reasonCell(row));
-        // Width before height on a right-to-left page too.
-        if (i === 4) return el('td', { class: 'num pixels' }, text && ltr(text.replace(' × ', '\u00a0× ')));
+        if (i === 4) return el('td', { class: 'num pixels' }, text.replace(' × ', '\u00a0× '));
         return el('td', { class: i >= 1 && i <= 4 ? 'num' : null, dir: i === 0 ? 'auto' : null }, text);
       }));
   }));
@@ -165,7 +165,7 @@ export function paintFolder() {
     ...kbFigures(lang, report.totalBytes).map((t) => el('td', { class: 'num' }, t)),
     el('td'), el('td'),
     el('td', { colspan: '2' }, summaryText),
-    el('td'), el('td'), el('td')));
+    el('td'), el('td'), el('td'), el('td')));
 }
 
 // The reason as shown: one clause a line (the record joins them), and for a
@@ -185,13 +185,15 @@ function fitFailures() {
 async function saveRecord() {
   const report = state.folderCheck?.report;
   if (!report) return;
+  // Beside the folder it records, not wherever the last chooser was.
+  const beside = folderOf(report.folder.replace(/\/+$/, '')).replace(/\/$/, '');
   const path = singlePath(await saveDialog({
-    defaultPath: `${lang.t('record.defaultName')}.csv`,
+    defaultPath: `${beside}/${lang.t('record.defaultName')}.csv`,
     filters: [{ name: lang.t('record.csvName'), extensions: ['csv'] }],
     ...dialogTexts('dialog.record.title', 'dialog.record.accept'),
   }));
   if (!path) return;
-  const cells = recordCells(lang, report);
+  const cells = recordCells(plainNumbers(lang), report);
   try {
     // The folder lets the native side refuse a name that is one of its pictures.
     await invoke('save_record', { path, cells, folder: report.folder });
@@ -215,6 +217,21 @@ async function printRecord() {
   }
 }
 
+// A report judges files by the target it was checked against: once the
+// controls ask for another, it goes rather than stand under the new one.
+function dropStaleChecks() {
+  const now = checkTarget(readControls());
+  if (state.fileCheck && !sameTarget(state.fileCheck.target, now)) {
+    state.fileCheck = null;
+    show($('check-section'), false);
+  }
+  if (state.folderCheck && !sameTarget(state.folderCheck.target, now)) {
+    state.folderCheck = null;
+    areas.recordNote.clear();
+    show($('folder-section'), false);
+  }
+}
+
 export function repaintChecks() {
   paintFileCheck();
   paintFolder();
@@ -227,4 +244,8 @@ export function setUpChecks() {
   $('folder-fit').addEventListener('click', fitFailures);
   $('record-save').addEventListener('click', saveRecord);
   $('record-print').addEventListener('click', printRecord);
+  subscribe((what) => {
+    if (what === 'frame' || what === 'dpi') dropStaleChecks();
+  });
+  for (const type of ['input', 'change']) $('controls').addEventListener(type, dropStaleChecks);
 }

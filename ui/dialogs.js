@@ -84,7 +84,8 @@ export function openCrop({ path, width, height, focus, faceShare = null }) {
     cropTexts.set('crop-note', { key: 'crop.loading' });
     const img = $('crop-img');
     show($('crop-frame'), false);
-    show($('crop-use'), true);
+    for (const id of ['crop-use', 'crop-centre']) show($(id), true);
+    $('crop-note').title = '';
     img.removeAttribute('src');
     $('crop-dialog').showModal();
     // The face is looked for while the picture loads; a finder that fails
@@ -107,10 +108,13 @@ export function openCrop({ path, width, height, focus, faceShare = null }) {
         $('crop-frame').focus();
       },
       failed: (error) => {
+        // Nothing to frame: only Cancel stays, and the system's words go to
+        // the tooltip.
         session.state = 'failed';
-        // Nothing to frame on a picture that cannot be shown.
-        show($('crop-use'), false);
-        cropTexts.set('crop-note', { key: 'crop.failed', args: { error } });
+        cropTexts.set('crop-note', { key: 'crop.failed' });
+        $('crop-note').title = lang.render(error);
+        for (const id of ['crop-use', 'crop-centre']) show($(id), false);
+        $('crop-cancel').focus();
       },
     });
   });
@@ -223,7 +227,6 @@ function setUpCrop() {
   });
   $('crop-use').addEventListener('click', () => {
     if (crop?.state === 'ready') finishCrop(focusOf(crop.cx, crop.cy, crop.W, crop.H, crop.zoom));
-    else if (crop?.state === 'failed') finishCrop(null);
   });
   $('crop-centre').addEventListener('click', () => {
     if (crop?.state === 'ready') moveCrop(crop.W / 2, crop.H / 2);

@@ -6,6 +6,7 @@ import { state, subscribe } from './state.js';
 import { onDragDrop } from './native.js';
 import { isImagePath } from './files.js';
 import { addFiles } from './batch.js';
+import { waitingCount } from './batch-state.js';
 import { slotAt, highlightSlot, giveSlotFile } from './upload-set.js';
 
 // {hover: false} at rest, or {hover: true, count} while files hover (count
@@ -22,8 +23,9 @@ export function paintZone() {
     title.textContent = lang.t(n ? 'drop.titleMore' : 'drop.title');
   }
   show($('sample'), n === 0);
-  // Files that could not be read are listed, but they are not ready.
-  const ready = state.batch.filter((path) => !state.unreadable.has(path)).length;
+  // Files that could not be read are listed, but they are not ready; sized
+  // ones are done.
+  const ready = waitingCount(state);
   show($('queued'), ready > 0);
   $('queued').textContent = ready ? lang.plural('drop.queued', ready) : '';
 }
@@ -67,9 +69,11 @@ function handleDrag(event) {
 }
 
 export function setUpDropZone() {
-  // A new list leaves nothing hovering, and the zone counts its files.
+  // A new list leaves nothing hovering, and the zone counts its files; a
+  // finished run leaves none waiting.
   subscribe((what) => {
     if (what === 'batch') setZone({ hover: false });
+    if (what === 'results') paintZone();
   });
 }
 

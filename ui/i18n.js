@@ -2,6 +2,7 @@
 // plurals, rendering the message descriptors that native code sends, and the
 // language choice. Pure logic: no DOM here, so node can import it.
 import dictionary from './dictionary.json' with { type: 'json' };
+import { makeNumbers, numberLocale, pixelPlaces } from './numbers.js';
 
 // The languages offered, in menu order, each named in its own language.
 export const LANGUAGES = [
@@ -70,50 +71,51 @@ function browserLanguages() {
   return nav.language ? [nav.language] : [];
 }
 
-// One language state over a dictionary ({code: {key: text}}).
+// One language state over a dictionary ({code: {key: text}}). Texts and
+// numbers both follow the applied language (see numbers.js).
 //   systemLanguages: () => the preferred languages, best first
-//   numberLocale: the locale numbers are written in (the web view's default
-//     when undefined), whatever language the texts are in
 export function makeLanguage({
   dictionary: dict = dictionary,
   systemLanguages = browserLanguages,
-  numberLocale = undefined,
 } = {}) {
   const english = dict.en ?? {};
-  const whole = new Intl.NumberFormat(numberLocale, { maximumFractionDigits: 0 });
-  const oneDecimal = new Intl.NumberFormat(numberLocale, {
-    minimumFractionDigits: 1, maximumFractionDigits: 1,
-  });
   const repaints = [];
   let choice = 'system';
   let applied = resolveSystem(systemLanguages());
+  let numbers = makeNumbers(applied);
 
   const table = () => (applied === PSEUDO ? english : dict[applied] ?? english);
   const has = (key) => Object.hasOwn(table(), key) || Object.hasOwn(english, key);
 
-  // The raw text of a key: the applied language's, else English, else the key.
+  // The raw text of a key: the applied language's, else English, else the
+  // key; its number-and-unit runs isolated on a right-to-left page.
   function lookup(key) {
     if (applied === PSEUDO) return pseudo(english[key] ?? key);
     const own = dict[applied]?.[key];
-    return own ?? english[key] ?? key;
+    return numbers.isolateRuns(own ?? english[key] ?? key);
   }
 
-  // Numbers become locale digits; everything else is used as its text.
-  function argTexts(args) {
-    if (!args) return undefined;
-    const out = {};
+  const isNumber = (value) => typeof value === 'number' || typeof value === 'bigint';
+
+  // Fills `text` with `args`: numbers in the language's digits, ungrouped
+  // where the text counts pixels with them; anything else as its text.
+  function compose(text, args) {
+    if (!args) return text;
+    const pixels = pixelPlaces(text);
+    const texts = {};
     for (const [name, value] of Object.entries(args)) {
-      out[name] = typeof value === 'number' || typeof value === 'bigint' ? number(value) : String(value);
+      if (!isNumber(value)) texts[name] = String(value);
+      else texts[name] = pixels.has(name) ? numbers.pixels(value) : numbers.whole(value);
     }
-    return out;
+    return fill(text, texts);
   }
 
   function number(n) {
-    return whole.format(n);
+    return numbers.whole(n);
   }
 
   function t(key, args) {
-    return fill(lookup(key), argTexts(args));
+    return compose(lookup(key), args);
   }
 
   // The text of `key`, or `fallback` when no language knows the key (preset
@@ -128,15 +130,21 @@ export function makeLanguage({
     return new Intl.PluralRules(rulesFor).select(n);
   }
 
+  // The member of the family `base` for the count `n`, filled with {n} and
+  // `args`.
   function plural(base, n, args) {
     let key = `${base}.${pluralCategory(n)}`;
     if (!has(key)) key = `${base}.other`;
-    return fill(lookup(key), { ...argTexts(args), n: number(n) });
+    return compose(lookup(key), { ...args, n });
   }
+
+  // True when `key` names a plural family rather than a text.
+  const isFamily = (key) => !has(key) && has(`${key}.other`);
 
   // A message descriptor becomes its key's text with rendered arguments:
   // digit-only values as locale numbers, others rendered in turn (nested
-  // descriptors). Any other text comes back unchanged.
+  // descriptors); a plural family's member follows {n}. Any other text
+  // comes back unchanged.
   function render(text) {
     if (typeof text !== 'string') return text == null ? '' : String(text);
     if (!text.startsWith(SEPARATOR)) return text;
@@ -150,12 +158,16 @@ export function makeLanguage({
       args = undefined;
     }
     if (!args) return lookup(key);
-    const texts = {};
+    const values = {};
     for (const [name, value] of Object.entries(args)) {
       const s = String(value);
-      texts[name] = /^[0-9]+$/.test(s) ? whole.format(BigInt(s)) : render(s);
+      values[name] = /^[0-9]+$/.test(s) ? BigInt(s) : render(s);
     }
-    return fill(lookup(key), texts);
+    if (isFamily(key) && typeof values.n === 'bigint') {
+      const { n, ...rest } = values;
+      return plural(key, Number(n), rest);
+    }
+    return compose(lookup(key), values);
   }
 
   // A message as a view keeps it, rendered now:
@@ -168,12 +180,12 @@ export function makeLanguage({
     if (typeof message === 'string') return render(message);
     const args = {};
     for (const [name, value] of Object.entries(message.args ?? {})) {
-      if (typeof value === 'number' || typeof value === 'bigint') args[name] = number(value);
+      if (isNumber(value)) args[name] = value;
       else if (value && typeof value === 'object') args[name] = say(value);
       else args[name] = render(value == null ? '' : String(value));
     }
-    if (message.n != null) return fill(plural(message.key, message.n), args);
-    return fill(lookup(message.key), args);
+    if (message.n != null) return plural(message.key, message.n, args);
+    return compose(lookup(message.key), args);
   }
 
   // Sets the choice, resolves the applied language and runs every repaint
@@ -181,6 +193,7 @@ export function makeLanguage({
   function setChoice(next) {
     choice = normaliseChoice(next);
     applied = choice === 'system' ? resolveSystem(systemLanguages()) : choice;
+    numbers = makeNumbers(applied);
     for (const repaint of repaints) repaint();
   }
 
@@ -193,7 +206,8 @@ export function makeLanguage({
     render,
     say,
     number,
-    oneDecimal: (n) => oneDecimal.format(n),
+    oneDecimal: (n) => numbers.oneDecimal(n),
+    dimensions: (w, h) => numbers.dimensions(w, h),
     setChoice,
     onChange: (repaint) => repaints.push(repaint),
     choice: () => choice,
@@ -201,6 +215,8 @@ export function makeLanguage({
     systemLanguage: () => resolveSystem(systemLanguages()),
     // The document's language attribute and direction for the applied language.
     documentLang: () => (applied === PSEUDO ? 'en-XA' : applied),
+    // The locale dates and numbers are written in (Latin digits in Arabic).
+    locale: () => numberLocale(applied),
     direction: () => (applied === 'ar' ? 'rtl' : 'ltr'),
     // The name shown for the applied language ("qps" for the test language).
     appliedName: () => LANGUAGES.find((l) => l.code === applied)?.name ?? PSEUDO,

@@ -18,6 +18,7 @@ import { setUpCombine, repaintCombine } from './combine.js';
 import { setUpDialogs, repaintDialogs } from './dialogs.js';
 import { setUpReview } from './review.js';
 import { mountUpdate, repaintUpdate } from './update.js';
+import { paintMenu, listenMenu } from './shell-menu.js';
 import { VERSION } from './about.js';
 
 // Everything a change of language renders again, in page order.
@@ -36,6 +37,7 @@ function repaint() {
   paintSet();
   repaintDialogs();
   repaintMenu();
+  paintMenu();
 }
 
 function chooseLanguage(code) {
@@ -74,6 +76,7 @@ async function start() {
   await listenProgress();
   await listenQuickAction();
   await setUpCombine();
+  await listenMenu();
   await takeQuickAction();
   await listenDragDrop();
   document.documentElement.dataset.ready = 'true';

@@ -5,7 +5,7 @@ import { ruleSummary } from './sizing.js';
 export const FOLDER_COLUMNS = [
   'folder.col.file', 'folder.col.bytes', 'folder.col.kb1000', 'folder.col.kb1024',
   'folder.col.pixels', 'folder.col.format', 'folder.col.verdict', 'folder.col.reason',
-  'folder.col.faces', 'folder.col.headShare', 'folder.col.background',
+  'folder.col.pages', 'folder.col.faces', 'folder.col.headShare', 'folder.col.background',
 ];
 
 // True when a check target sets a size or pixel limit. The format box
@@ -24,13 +24,14 @@ export function kbFigures(lang, bytes) {
   return [lang.oneDecimal(bytes / 1000), lang.oneDecimal(bytes / 1024)];
 }
 
-// The texts of one row, as shown and as recorded. The last three hold the
-// photo advice, given only for a check against exact pixels; they come last
-// so that a script reading the older columns by position still finds them.
+// The texts of one row, as shown and as recorded. The last four hold a
+// document's pages and the photo advice (given only for a check against
+// exact pixels); they come last so that a script reading the older columns
+// by position still finds them.
 export function rowTexts(lang, row) {
   const report = row.report;
   const pixels = report && report.width != null && report.height != null
-    ? `${lang.number(report.width)} × ${lang.number(report.height)}`
+    ? lang.dimensions(report.width, report.height)
     : '';
   const verdict = lang.t(report ? (report.pass ? 'check.pass' : 'check.fail') : 'folder.unreadable');
   return [
@@ -40,7 +41,8 @@ export function rowTexts(lang, row) {
     pixels,
     report?.format ?? '',
     verdict,
-    reasonLines(lang, row).join(' '),
+    reasonLines(lang, row).join('; '),
+    report?.pages != null ? String(report.pages) : '',
     report?.faces != null ? String(report.faces) : '',
     report?.headShare != null ? String(report.headShare) : '',
     report?.background ?? '',
@@ -78,7 +80,7 @@ export function recordCells(lang, report) {
     FOLDER_COLUMNS.map((key) => lang.t(key)),
     ...report.rows.map((row) => rowTexts(lang, row)),
     [lang.t('folder.total'), lang.number(total), ...kbFigures(lang, total), '', '', '',
-      lang.say(summaryMessage(report)), '', '', ''],
+      lang.say(summaryMessage(report)), '', '', '', ''],
   ];
 }
 
@@ -89,7 +91,7 @@ export function recordHead(lang, target, when) {
   // Both sides given: exact or upper limits, as the check read them.
   const fit = target.fit === 'exact' ? 'record.pxExact' : 'record.pxWithin';
   const parts = ruleSummary(target).map((part) => lang.say(part.key === 'set.rule.px' ? { ...part, key: fit } : part));
-  const date = new Intl.DateTimeFormat(lang.documentLang(), { dateStyle: 'long', timeStyle: 'short' }).format(when);
+  const date = new Intl.DateTimeFormat(lang.locale(), { dateStyle: 'long', timeStyle: 'short' }).format(when);
   return lang.t('record.head', { target: parts.join(' · '), date });
 }
 

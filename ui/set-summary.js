@@ -18,13 +18,12 @@ export function setSummary(slots) {
   }
   if (missed === 0 && failed === 0) {
     return {
-      parts: [skipped === 0
-        ? { key: 'set.done', args: { done: saved } }
-        : { key: 'set.doneSkipped', args: { done: saved, skipped } }],
+      parts: [{ key: 'set.done', n: saved },
+        ...(skipped ? [{ key: 'set.skipped', n: skipped }] : [])],
       cls: 'ok',
     };
   }
-  const parts = [{ key: 'set.summary.saved', args: { saved, total: saved + missed + failed } }];
+  const parts = [{ key: 'set.summary.saved', n: saved + missed + failed, args: { saved } }];
   if (missed) parts.push({ key: 'set.summary.missed', args: { missed } });
   if (failed) parts.push({ key: 'set.summary.failed', args: { failed } });
   if (skipped) parts.push({ key: 'set.summary.skipped', args: { skipped } });

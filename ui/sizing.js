@@ -93,6 +93,12 @@ export function checkTarget(c) {
   };
 }
 
+// True when two check targets ask the same of a file (both made by
+// checkTarget, so their members come in one order).
+export function sameTarget(a, b) {
+  return JSON.stringify(a) === JSON.stringify(b);
+}
+
 // The options of a batch; with "Convert only" on, no limit and no signature.
 export function batchOptions(c) {
   const t = checkTarget(c);

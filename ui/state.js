@@ -26,7 +26,8 @@ export const state = {
 //   'batch' the list of files,
 //   'frame' the inputs of the exact-size frame (width, height, fit, convert only),
 //   'dpi'   the DPI in force,
-//   'set'   the open upload set (opened, closed or running).
+//   'set'   the open upload set (opened, closed or running),
+//   'results' the list's results (a run ended).
 const listeners = [];
 
 // Calls fn(what) after every change; answers a function that stops it.

@@ -7,8 +7,9 @@
 //
 // Events: listen(event, handler) calls handler({event, payload}) for every
 // event of that name from the native side ("tarvo://progress",
-// "tarvo://quick-action"), in the order they were sent. It resolves to a
-// function that stops listening.
+// "tarvo://quick-action", and "tarvo://menu" with {item: "update"} when the
+// header bar's Check for Updates is picked), in the order they were sent.
+// It resolves to a function that stops listening.
 //
 // Window services (answered by the window, not the command table):
 //   openDialog({multiple, directory, filters: [{name, extensions}],
@@ -18,6 +19,7 @@
 //                                     -> null | path
 //   reveal(path)      shows a file in the file manager, selected
 //   openUrl(url)      opens an http(s) or mailto address in the browser
+//   invoke('shell:menu_texts', {...})  the header bar's words (shell-menu.js)
 //   onDragDrop(handler)  files dragged over the window:
 //     handler({type: "enter", paths, position}), {type: "over", position},
 //     {type: "drop", paths, position}, {type: "leave"}; position {x, y} is

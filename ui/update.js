@@ -1,5 +1,6 @@
-// The update control: a quiet check at start and once a day, a loud one on
-// demand, and installing what the site offers. Native errors are never shown.
+// The update control: a quiet check at start and once a day, a loud one
+// from the window's menu (Check for Updates), and installing what the site
+// offers. Native errors are never shown.
 import { el } from './dom.js';
 import { lang } from './i18n.js';
 import { invoke } from './native.js';
@@ -18,7 +19,6 @@ function setStatus(key, version) {
 
 function paint() {
   if (!control) return;
-  control.check.textContent = lang.t('update.check');
   control.install.textContent = lang.t('update.install');
   const s = control.status;
   control.line.textContent = s ? lang.t(s.key, { host: UPDATE_HOST, version: s.version ?? '' }) : '';
@@ -42,15 +42,16 @@ async function runCheck(loud) {
   }
 }
 
-async function loudCheck() {
-  control.check.disabled = true;
+// The check the person asks for from the window's menu.
+export async function checkForUpdates() {
+  if (!control || control.checking) return;
+  control.checking = true;
   control.install.hidden = true;
   await runCheck(true);
-  control.check.disabled = false;
+  control.checking = false;
 }
 
 async function install() {
-  control.check.disabled = true;
   control.install.disabled = true;
   setStatus('update.installing');
   try {
@@ -58,7 +59,6 @@ async function install() {
   } catch {
     setStatus('update.failed');
   }
-  control.check.disabled = false;
   control.install.disabled = false;
 }
 
@@ -66,12 +66,10 @@ async function install() {
 // nothing in a copy without an update site.
 export function mountUpdate(slot) {
   if (!UPDATE_HOST) return;
-  const check = el('button', { type: 'button', class: 'update-check' });
   const installButton = el('button', { type: 'button', class: 'primary', hidden: true });
   const line = el('p', { class: 'update-status hint', hidden: true, role: 'status', 'aria-live': 'polite' });
-  slot.replaceChildren(el('div', { class: 'update' }, check, installButton, line));
-  control = { check, install: installButton, line, status: null };
-  check.addEventListener('click', loudCheck);
+  slot.replaceChildren(el('div', { class: 'update' }, installButton, line));
+  control = { install: installButton, line, status: null, checking: false };
   installButton.addEventListener('click', install);
   paint();
   runCheck(false);

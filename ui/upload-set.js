@@ -39,6 +39,8 @@ export function openSet(notice, slots, names = [], dpi = null) {
   };
   state.dpi = dpi ?? null;
   $('dpi').value = state.dpi == null ? '' : String(state.dpi);
+  // The set is the target now: a note about an earlier rule no longer holds.
+  areas.ruleNote.clear();
   showMode();
   changed('set');
   changed('dpi');

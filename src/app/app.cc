@@ -12,6 +12,7 @@ App::App(Shell& shell) : ctx_{shell, pool_}, registry_(ctx_), pool_() {
   Result<std::filesystem::path> folder = config_dir();
   Settings settings = folder ? load_from(*folder) : Settings{};
   apply_language(settings.language);
+  shell.follow_language(settings.language.value_or("system"));
   ctx_.grant.replace_from(settings);
 }
 

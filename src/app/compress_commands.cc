@@ -16,6 +16,7 @@
 #include "app/combine.h"
 #include "app/destination.h"
 #include "app/rating.h"
+#include "app/sample.h"
 #include "engine/ordered_batch.h"
 #include "engine/process.h"
 #include "records/records.h"
@@ -137,7 +138,7 @@ Progress finish_one(Context& ctx, uint64_t index, uint64_t total, const std::str
     }
   };
   Result<Outcome> outcome = fail(std::string());
-  if (beside) {
+  if (beside || is_staged_sample(file)) {
     outcome = write(std::nullopt);
   } else if (Status writable = may_write(ctx.grant.state()); !writable) {
     outcome = writable.take_error();

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+// glibc's count of loaded catalogues: gettext keeps the translations it has
+// found until it changes, whatever LANGUAGE says since.
+extern "C" int _nl_msg_cat_cntr;
+
 #include "rules/unicode_text.h"
 
 namespace tarvo {
@@ -28,6 +32,9 @@ void apply_language(const std::optional<std::string>& choice) {
   } else {
     ::unsetenv("LANGUAGE");
   }
+  // Without this a chooser opened in Spanish kept its Spanish labels after
+  // a switch back to English.
+  ++_nl_msg_cat_cntr;
 }
 
 }  // namespace tarvo

@@ -13,7 +13,8 @@ namespace tarvo {
 // value the process started with (the desktop session's) comes back, or
 // LANGUAGE is unset when it had none. setenv is not safe against another
 // thread reading the environment at the same instant; Tarvo's own workers
-// read it only to find their folders.
+// read it only to find their folders. Translations gettext found for the
+// previous language are forgotten.
 void apply_language(const std::optional<std::string>& choice);
 
 // LANGUAGE as the process started with it.

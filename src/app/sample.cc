@@ -28,6 +28,12 @@ Result<std::filesystem::path> stage_into(const std::filesystem::path& folder) {
   return file;
 }
 
+bool is_staged_sample(const std::string& file) {
+  Result<std::filesystem::path> cache = cache_dir();
+  if (!cache) return false;
+  return std::filesystem::path(file).lexically_normal() == (*cache / "sample" / kSampleFile).lexically_normal();
+}
+
 Result<Call> stage_sample_command(const Json& args) {
   return with_args([](JsonReader&) {
     return Call([](Context&) -> Answer {

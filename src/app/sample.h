@@ -20,4 +20,9 @@ std::string_view sample_jpeg();
 // "sample folder: {}", "sample write: {}".
 Result<std::filesystem::path> stage_into(const std::filesystem::path& folder);
 
+// True when `file` is the sample stage_sample writes (in the cache folder).
+// Its results go beside it, in that folder of its own, whatever folder the
+// batch writes into: a try of Tarvo never lands among real uploads.
+bool is_staged_sample(const std::string& file);
+
 }  // namespace tarvo

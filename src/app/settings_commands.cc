@@ -79,7 +79,10 @@ Result<Call> save_settings_command(const Json& args) {
           merged.last_out_dir != stored.last_out_dir) {
         ctx.grant.replace_from(merged);
       }
-      if (merged.language != stored.language) apply_language(merged.language);
+      if (merged.language != stored.language) {
+        apply_language(merged.language);
+        ctx.shell.follow_language(merged.language.value_or("system"));
+      }
       return Reply{Json(nullptr)};
     });
   })(args);

@@ -46,6 +46,12 @@ class Shell {
   // Shows a file in the file manager, selected.
   virtual Status reveal(std::string_view path) = 0;
 
+  // The parts the system draws (file choosers, menus, dialogs) follow the
+  // language `choice` ("system" or a language code; empty counts as
+  // "system"): their texts through apply_language, which has run, and
+  // their direction here. Called on the main thread.
+  virtual void follow_language(std::string_view /*choice*/) {}
+
   // After an update was installed: starts the installed program in place of
   // this one, and returns only when that failed. A shell with no window to
   // bring back (tarvo-cli) has nothing to restart.

@@ -35,8 +35,8 @@ Options job_options(const AskedTarget& asked) {
 std::string describe(const std::string& file, const Progress& p) {
   if (p.error) return file + ": " + sentence(render_english(*p.error));
   const Outcome& o = *p.result;
-  std::string line = file + " -> " + o.output + " (" + grouped_number(o.width) + "x" +
-                     grouped_number(o.height);
+  std::string line = file + " -> " + o.output + " (" + std::to_string(o.width) + " × " +
+                     std::to_string(o.height);
   if (o.quality) line += ", quality " + grouped_number(*o.quality);
   line += ").";
   for (const std::string& n : o.notes) line += " " + sentence(render_english(n));

@@ -28,6 +28,16 @@ const std::map<std::string, std::string>& english() {
   return table;
 }
 
+// True when a number filled in at `open` .. `close` of `tmpl` counts
+// pixels: it stands before "px" or beside "×", and so reads "4032 × 3024",
+// never grouped.
+bool counts_pixels(std::string_view tmpl, size_t open, size_t close) {
+  std::string_view before = tmpl.substr(0, open);
+  std::string_view after = tmpl.substr(close + 1);
+  return after.starts_with("px") || after.starts_with(" px") || after.starts_with(" × ") ||
+         before.ends_with("× ");
+}
+
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -65,9 +75,15 @@ std::string render_english(std::string_view text) {
   if (!m) return std::string(text);
   std::map<std::string, std::string> args;
   for (auto& [name, value] : m->args) {
-    args[name] = all_digits(value) ? grouped(value) : render_english(value);
+    args[name] = all_digits(value) ? value : render_english(value);
   }
-  auto it = english().find(m->key);
+  // A plural family ("set.done.one", "set.done.other") is chosen by {n}.
+  std::string key = m->key;
+  auto n = args.find("n");
+  if (!english().contains(key) && n != args.end() && all_digits(n->second)) {
+    key += n->second == "1" ? ".one" : ".other";
+  }
+  auto it = english().find(key);
   const std::string& tmpl = it == english().end() ? m->key : it->second;
   // Fill {name} placeholders whose name is an argument; others stay as they are.
   std::string out;
@@ -80,7 +96,8 @@ std::string render_english(std::string_view text) {
     out.append(tmpl, i, open - i);
     auto a = args.find(tmpl.substr(open + 1, close - open - 1));
     if (a != args.end()) {
-      out += a->second;
+      bool number = all_digits(a->second) && !counts_pixels(tmpl, open, close);
+      out += number ? grouped(a->second) : a->second;
       i = close + 1;
     } else {
       out += '{';

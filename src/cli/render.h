@@ -9,9 +9,10 @@
 namespace tarvo {
 
 // The English text of a descriptor with its arguments filled in; digit-only
-// arguments are grouped ("20,480") and nested descriptors rendered first.
-// A text that is not a descriptor comes back as it is; an unknown key shows
-// the key itself.
+// arguments are grouped ("20,480") except pixels ("4032 × 3024"), nested
+// descriptors rendered first, and a plural family's member ("set.done.one")
+// chosen by the argument {n}. A text that is not a descriptor comes back as
+// it is; an unknown key shows the key itself.
 std::string render_english(std::string_view text);
 
 // A whole number as render_english groups it: "20,480", "900".

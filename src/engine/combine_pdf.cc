@@ -139,7 +139,7 @@ std::optional<CombinedFile> copy_if_fits(const std::vector<std::string>& inputs,
   Compressed& c = out.sized.made;
   c.bytes = read_all(inputs.front());
   if (c.bytes.size() != length) return std::nullopt;
-  c.notes.push_back(msg("row.pdfCopied", {{"pages", pages.size()}}));
+  c.notes.push_back(msg("row.pdfCopied", {{"n", pages.size()}}));
   for (const PageSource& p : pages) {
     out.pages.push_back({static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height)});
   }
@@ -217,7 +217,7 @@ Result<CombinedFile> combine_pdf(const std::vector<std::string>& inputs, const C
   c.quality = static_cast<uint8_t>(a.qualities[best]);
   c.width = a.pixels.front().width;
   c.height = a.pixels.front().height;
-  c.notes.push_back(msg("row.combined", {{"pages", pages.size()}}));
+  c.notes.push_back(msg("row.combined", {{"n", pages.size()}}));
   if (scale < 1) {
     c.notes.push_back(msg("row.pagesScaled", {{"percent", round_half_away(scale * 100)},
                                               {"kb", o.max_kb.value_or(0)}}));

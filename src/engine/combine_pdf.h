@@ -45,7 +45,7 @@ inline constexpr int kLadderStep = 5;
 
 // Makes the document from `inputs` in order (see open_pages). A lone PDF
 // input within the limits, with no pixels or A4 asked, is copied unchanged
-// (row.pdfCopied {pages}). Otherwise each attempt makes every page again at
+// (row.pdfCopied {n}). Otherwise each attempt makes every page again at
 // the attempt's scale, encodes it at the qualities still in play and keeps
 // only their JPEG bytes, so at most one decoded page is held at a time. A
 // quality leaves play once the pages made so far pass the cap, and a raised
@@ -55,7 +55,7 @@ inline constexpr int kLadderStep = 5;
 // as the one-picture search does (next_scale, from the probe's length for
 // all pages), and the last scale tries qualities down to the lowest.
 // Without a maximum every page is made once at kQualityWithoutMax. Notes:
-// row.combined {pages}, row.pagesScaled {percent, kb} below scale 1,
+// row.combined {n}, row.pagesScaled {percent, kb} below scale 1,
 // row.pdfRendered when a PDF's pages became pictures; with both limits the
 // verdict row.withinRange or the warning row.belowMinimum (no raising or
 // padding towards a minimum). Errors: those of open_pages and render_page,

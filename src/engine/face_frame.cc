@@ -43,7 +43,7 @@ FaceFraming frame_on_face(const Image& image, int w, int h, std::optional<float>
   Result<std::vector<FaceBox>> faces = find_faces(image);
   if (!faces) return {std::nullopt, msg("face.finderFailed", {{"error", faces.error()}})};
   if (faces->empty()) return {std::nullopt, msg("face.none")};
-  if (faces->size() > 1) return {std::nullopt, msg("face.several", {{"count", faces->size()}})};
+  if (faces->size() > 1) return {std::nullopt, msg("face.several", {{"n", faces->size()}})};
   const FaceBox& face = faces->front();
   const int W = image.width();
   const int H = image.height();

@@ -77,7 +77,7 @@ std::vector<std::string> advice_notes(const PhotoAdvice& a, bool count_faces) {
   if (count_faces) {
     notes.push_back(a.faces == 0   ? msg("advice.noFace")
                     : a.faces == 1 ? msg("advice.oneFace")
-                                   : msg("advice.faces", {{"count", a.faces}}));
+                                   : msg("advice.faces", {{"n", a.faces}}));
   }
   if (a.head_share) {
     notes.push_back(msg("advice.headShare",

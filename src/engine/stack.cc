@@ -55,7 +55,7 @@ Result<SizedFile> stack_pictures(const std::vector<std::string>& inputs, StackWa
   if (!stacked) return stacked.take_error();
   Result<Compressed> made = compress_image(std::move(*stacked), options);
   if (!made) return made.take_error();
-  made->notes.insert(made->notes.begin(), msg("row.stacked", {{"count", pages->size()}}));
+  made->notes.insert(made->notes.begin(), msg("row.stacked", {{"n", pages->size()}}));
   return SizedFile{input_bytes(inputs), std::move(*made)};
 }
 

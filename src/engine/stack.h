@@ -20,7 +20,7 @@ inline constexpr int kLeastStackGap = 8;
 // pages), joined into one image and sized by compress_image for `options`
 // as any picture is. Every picture is brought to the width (top to bottom)
 // or height (side by side) of the narrowest or lowest of them, so none is
-// enlarged. Adds row.stacked {count} before the sizing's own notes.
+// enlarged. Adds row.stacked {n} before the sizing's own notes.
 // Errors: those of open_pages, render_page and compress_image.
 Result<SizedFile> stack_pictures(const std::vector<std::string>& inputs, StackWay way,
                                  const Options& options);

@@ -70,6 +70,29 @@ Result<std::vector<FileFilter>> read_filters(JsonReader& r) {
   return out;
 }
 
+// The folder of the last choice the person accepted, for this session.
+std::string& last_folder() {
+  static std::string folder;
+  return folder;
+}
+
+// Where a chooser opens when the page names no place: the folder of the
+// last choice, else Pictures, else the home folder (it used to open in the
+// desktop's "Recent", away from any picture).
+std::string start_folder() {
+  std::error_code ec;
+  if (!last_folder().empty() && std::filesystem::is_directory(last_folder(), ec)) return last_folder();
+  const gchar* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+  if (pictures && std::filesystem::is_directory(pictures, ec)) return pictures;
+  return g_get_home_dir();
+}
+
+// Remembers where `path` (a chosen file, or a folder when `is_folder`) is.
+void remember_folder(const std::string& path, bool is_folder) {
+  std::filesystem::path p(path);
+  last_folder() = is_folder ? p.string() : p.parent_path().string();
+}
+
 std::string take_string(gchar* s) {
   std::string out = s ? s : "";
   g_free(s);
@@ -140,7 +163,12 @@ Result<SaveDialog> read_save_dialog(const Json& args) {
 
 std::vector<std::string> run_open_dialog(GtkWindow* parent, const OpenDialog& d) {
   std::string title = d.title.value_or(d.directory ? "Choose a folder" : "Choose files");
+  std::string start = d.default_path ? *d.default_path : start_folder();
   if (std::optional<Json> answer = test_seams::answer_dialog({{"kind", "open"},
+                                                      {"startFolder", start},
+                                                      // What GTK draws itself: its direction and its own words.
+                                                      {"direction", gtk_widget_get_default_direction() == GTK_TEXT_DIR_RTL ? "rtl" : "ltr"},
+                                                      {"gtkCancel", g_dgettext("gtk30", "_Cancel")},
                                                       {"title", title},
                                                       {"acceptLabel", text_or_null(d.accept_label)},
                                                       {"cancelLabel", text_or_null(d.cancel_label)},
@@ -153,6 +181,7 @@ std::vector<std::string> run_open_dialog(GtkWindow* parent, const OpenDialog& d)
     if (answer->is_array()) {
       for (const Json& p : *answer) out.push_back(p.get<std::string>());
     }
+    if (!out.empty()) remember_folder(out.front(), d.directory);
     return out;
   }
   GtkFileChooserAction action =
@@ -162,9 +191,9 @@ std::vector<std::string> run_open_dialog(GtkWindow* parent, const OpenDialog& d)
   gtk_file_chooser_set_select_multiple(chooser, d.multiple);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   add_filters(chooser, d.filters);
-  if (d.default_path) {
+  {
     std::error_code ec;
-    std::filesystem::path p(*d.default_path);
+    std::filesystem::path p(start);
     if (std::filesystem::is_directory(p, ec)) {
       gtk_file_chooser_set_current_folder(chooser, p.c_str());
     } else if (std::filesystem::exists(p, ec)) {
@@ -177,6 +206,7 @@ std::vector<std::string> run_open_dialog(GtkWindow* parent, const OpenDialog& d)
     for (GSList* f = files; f; f = f->next) out.push_back(take_string(static_cast<gchar*>(f->data)));
     g_slist_free(files);
   }
+  if (!out.empty()) remember_folder(out.front(), d.directory);
   g_object_unref(dialog);
   return out;
 }
@@ -198,14 +228,11 @@ std::optional<std::string> run_save_dialog(GtkWindow* parent, const SaveDialog& 
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   add_filters(chooser, d.filters);
-  if (d.default_path) {
-    std::filesystem::path p(*d.default_path);
-    std::error_code ec;
-    if (p.has_parent_path() && std::filesystem::is_directory(p.parent_path(), ec)) {
-      gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
-    }
-    gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
-  }
+  std::error_code ec;
+  std::filesystem::path p(d.default_path.value_or(""));
+  bool in_folder = p.has_parent_path() && std::filesystem::is_directory(p.parent_path(), ec);
+  gtk_file_chooser_set_current_folder(chooser, in_folder ? p.parent_path().c_str() : start_folder().c_str());
+  if (d.default_path) gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
   std::optional<std::string> out;
   if (run_modal(dialog)) out = take_string(gtk_file_chooser_get_filename(chooser));
   g_object_unref(dialog);

@@ -2,11 +2,13 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/build_info.h"
 #include "shell/appearance.h"
 #include "shell/build_settings.h"
 #include "app/quick_action.h"
@@ -48,15 +50,22 @@ void on_open(GApplication* gapp, GFile** files, gint n, const gchar*, gpointer d
   hand_over_files(t->app->context(), paths);
 }
 
-#ifdef TARVO_TEST_BUILD
-// A test build started by WebKitWebDriver with --automation lets the driver
-// take its web view.
+// "tarvo --version" answers as "tarvo-cli --version" does, and opens no
+// window (it needs no display). A test build started by WebKitWebDriver
+// with --automation lets the driver take its web view.
 gint on_local_options(GApplication*, GVariantDict* options, gpointer data) {
-  auto* t = static_cast<Tarvo*>(data);
-  t->automation = g_variant_dict_contains(options, "automation");
+  if (g_variant_dict_contains(options, "version")) {
+    std::printf("tarvo %.*s\n", static_cast<int>(build_info::version().size()),
+                build_info::version().data());
+    return 0;
+  }
+#ifdef TARVO_TEST_BUILD
+  static_cast<Tarvo*>(data)->automation = g_variant_dict_contains(options, "automation");
+#else
+  (void)data;
+#endif
   return -1;  // go on as usual
 }
-#endif
 
 }  // namespace
 
@@ -70,13 +79,14 @@ int run(int argc, char** argv) {
   g_signal_connect(gapp, "startup", G_CALLBACK(on_startup), &t);
   g_signal_connect(gapp, "activate", G_CALLBACK(on_activate), &t);
   g_signal_connect(gapp, "open", G_CALLBACK(on_open), &t);
-#ifdef TARVO_TEST_BUILD
   static const GOptionEntry entries[] = {
+      {"version", 0, 0, G_OPTION_ARG_NONE, nullptr, "Print the version", nullptr},
+#ifdef TARVO_TEST_BUILD
       {"automation", 0, 0, G_OPTION_ARG_NONE, nullptr, "Accept WebDriver automation", nullptr},
+#endif
       {}};
   g_application_add_main_option_entries(G_APPLICATION(gapp), entries);
   g_signal_connect(gapp, "handle-local-options", G_CALLBACK(on_local_options), &t);
-#endif
   int status = g_application_run(G_APPLICATION(gapp), argc, argv);
   t.window.shut();
   // A running batch ends after the file in hand (written whole); other

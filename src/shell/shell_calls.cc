@@ -84,6 +84,26 @@ bool test_call(Window& w, std::string_view name, const Json& args,
         std::move(done));
     return true;
   }
+  // The window's own title, and one of its actions ("about", "help",
+  // "show-help-overlay") run as a click in the menu would.
+  if (name == "shell:test_window") {
+    GtkWindow* gw = w.gtk_window();
+    const gchar* title = gw ? gtk_window_get_title(gw) : nullptr;
+    done(answered({{"title", title ? title : ""},
+                   {"direction", gtk_widget_get_default_direction() == GTK_TEXT_DIR_RTL ? "rtl" : "ltr"}}));
+    return true;
+  }
+  if (name == "shell:test_activate") {
+    std::string action = r.text("action");
+    GtkWindow* gw = w.gtk_window();
+    if (!r.ok() || !gw || !g_action_group_has_action(G_ACTION_GROUP(gw), action.c_str())) {
+      done(bad_args(name, "expected the name of one of the window's actions"));
+      return true;
+    }
+    g_action_group_activate_action(G_ACTION_GROUP(gw), action.c_str(), nullptr);
+    done(answered(nullptr));
+    return true;
+  }
   if (name == "shell:test_print_to") {
     std::string path = r.text("path");
     if (!r.ok()) {
@@ -113,6 +133,12 @@ void dispatch_shell_call(Window& w, std::string_view name, const Json& args,
     if (paths.empty()) return done(answered(nullptr));
     if (d->multiple) return done(answered(paths));
     return done(answered(paths.front()));
+  }
+  if (name == "shell:menu_texts") {
+    Result<MenuTexts> texts = read_menu_texts(args);
+    if (!texts.ok()) return done(bad_args(name, texts.error()));
+    w.set_menu_texts(std::move(texts).value());
+    return done(answered(nullptr));
   }
   if (name == "shell:save") {
     Result<SaveDialog> d = read_save_dialog(args);

@@ -10,6 +10,10 @@
 //                                            -> null | path
 //   shell:reveal   {path}                    -> null   (file manager, selected)
 //   shell:open_url {url}                     -> null   (http, https, mailto)
+//   shell:menu_texts {menu, shortcuts, update, help, about, aboutComments,
+//                   helpText, shortcutsGroup, openImages, closeWindow, quit,
+//                   useRule, closeDialog, offersUpdate}
+//                                            -> null   (the header bar's words)
 //
 // Test builds add the seams of test_seams.h as shell:test_* calls.
 #pragma once

@@ -270,12 +270,25 @@ void Window::build(GtkApplication* app, bool for_automation) {
   gtk_widget_set_size_request(GTK_WIDGET(view_), build::kWindowMinWidth, build::kWindowMinHeight);
   set_window_icon(w);
   add_shortcuts(app, window_);
+  header_ = std::make_unique<HeaderBar>(GTK_APPLICATION_WINDOW(window_), [this] {
+    emit("tarvo://menu", Json{{"item", "update"}});
+  });
+  header_->set_texts(menu_texts_);
+  header_->set_title(build::kWindowTitle);
+  // The page's title is the window's: it counts a batch's progress.
+  g_signal_connect(view_, "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer self) {
+                     auto* w = static_cast<Window*>(self);
+                     const gchar* title = webkit_web_view_get_title(view);
+                     if (w->header_) w->header_->set_title(title && *title ? title : build::kWindowTitle);
+                   }),
+                   this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // Closing the window destroys it; events and answers that come later
   // find no page and are dropped.
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* w = static_cast<Window*>(self);
                      w->drop_.reset();
+                     w->header_.reset();
                      w->view_ = nullptr;
                      w->window_ = nullptr;
                    }),
@@ -412,5 +425,19 @@ Status Window::open_url(std::string_view url) { return open_in_browser(url); }
 Status Window::reveal(std::string_view path) { return reveal_in_file_manager(path); }
 
 Status Window::restart() { return exec_installed_self(); }
+
+void Window::set_menu_texts(MenuTexts texts) {
+  menu_texts_ = std::move(texts);
+  if (header_) header_->set_texts(menu_texts_);
+}
+
+void Window::follow_language(std::string_view choice) {
+  // GTK reads its direction from its own translation, so "system" asks it
+  // again now that LANGUAGE has changed; a chosen language says it itself.
+  GtkTextDirection direction = choice == "ar"                                   ? GTK_TEXT_DIR_RTL
+                               : choice == "en" || choice == "es" || choice == "fr" ? GTK_TEXT_DIR_LTR
+                                                                                    : gtk_get_locale_direction();
+  gtk_widget_set_default_direction(direction);
+}
 
 }  // namespace tarvo

@@ -12,6 +12,7 @@
 #include "app/registry.h"
 #include "app/shell.h"
 #include "shell/drag_drop.h"
+#include "shell/header_bar.h"
 #include "shell/main_queue.h"
 
 namespace tarvo {
@@ -35,6 +36,9 @@ class Window : public Shell {
   GtkWindow* gtk_window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
   DropTarget* drop_target() const { return drop_.get(); }
   MainQueue& main_queue() { return queue_; }
+  // The header bar's menu, shortcuts window, About and Help in the page's
+  // words; kept for a window built later.
+  void set_menu_texts(MenuTexts texts);
   WorkerPool* pool() const { return pool_; }
 
   // Shell
@@ -45,6 +49,7 @@ class Window : public Shell {
   Status open_url(std::string_view url) override;
   Status reveal(std::string_view path) override;
   Status restart() override;
+  void follow_language(std::string_view choice) override;
 
  private:
   void build(GtkApplication* app, bool for_automation);
@@ -59,6 +64,8 @@ class Window : public Shell {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<DropTarget> drop_;
+  std::unique_ptr<HeaderBar> header_;
+  MenuTexts menu_texts_;
   std::optional<std::string> dev_ui_;  // a page folder served from disk (test builds)
 };
 

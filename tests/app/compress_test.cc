@@ -212,6 +212,18 @@ TEST_F(CompressTest, SlotWritesIntoTheChosenFolderWhateverOutDirSays) {
   EXPECT_TRUE(ctx().rating.take());  // the one file landed cleanly
 }
 
+// The sample's result landed in the chosen folder, among the person's real
+// uploads.
+TEST_F(CompressTest, TheSampleIsWrittenBesideItselfWhateverFolderIsChosen) {
+  choose(temp("out"));
+  fs::path sample = answer("stage_sample").get<std::string>();
+  write_jpeg(temp("in/photo.jpg"));
+  Json answered = answer("compress_batch", batch({sample, temp("in/photo.jpg")}, temp("out").string(), jpeg_options()));
+  ASSERT_EQ(answered.size(), 2u) << answered;
+  EXPECT_EQ(fs::path(answered[0]["result"]["output"].get<std::string>()).parent_path(), sample.parent_path());
+  EXPECT_EQ(answered[1]["result"]["output"], (temp("out") / "photo-tarvo.jpg").string());
+}
+
 // Files are sized side by side but named and written in input order: a
 // large first file that finishes last must still take the plain name, and
 // each name must hold its own input's output, as in a one-at-a-time run.

@@ -66,6 +66,16 @@ TEST(CheckCli, TargetOptionsReachTheCheck) {
   EXPECT_NE(r.err.find("Width: 30 px, exactly 30 px asked"), std::string::npos) << r.err;
 }
 
+// "Width: 1,200 px": pixels were grouped like byte counts.
+TEST(CheckCli, PixelsAreNotGroupedButBytesAre) {
+  TempDir dir;
+  write_picture(dir.file("wide.png"), 1200, 10, "pngsave");
+  Checked r = run_check({"check", "--width", "1000", dir.file("wide.png")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Width: 1200 px, at most 1000 px asked"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("at 1,024 bytes per KB"), std::string::npos) << r.err;
+}
+
 TEST(CheckCli, MissingFileGivesOneLineAndStatusOne) {
   TempDir dir;
   Checked r = run_check({"check", dir.file("gone.jpg")});

@@ -253,18 +253,18 @@ TEST(FitCli, RuleWrittenIsRuleChecked) {
 
 // The English line: what was written, the notes (what was done) as
 // sentences, the size, then the verdict or warning; one full stop each, and
-// every number grouped as the messages group theirs.
+// every number grouped as the messages group theirs, pixel sizes never.
 TEST(FitCli, EnglishLineReadsAsSentences) {
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> in_order;
   } cases[] = {
       {{"--width", "1200", "--height", "1200", "--fit", "exact", "--min", "10", "--max", "2000"},
-       {"(1,200x1,200, quality ", "). No face found, so the frame stays in the middle.",
-        " Enlarged to 1,200x1,200 (from 1,500x1,000) to match",
+       {"(1200 × 1200, quality ", "). No face found, so the frame stays in the middle.",
+        " Enlarged to 1200 × 1200 (from 1500 × 1000) to match",
         " Size: ", " Within range: ", " KB (limits 10 to 2,000 KB)."}},
       {{"--min", "1999", "--max", "2000"},
-       {"(1,500x1,000, quality ", "). This range is too narrow", "per KB. Size: ", " Warning: "}},
+       {"(1500 × 1000, quality ", "). This range is too narrow", "per KB. Size: ", " Warning: "}},
   };
   TempDir dir;
   const fs::path input = dir / "p.jpg";

@@ -52,7 +52,7 @@ test('the file chooser carries the page\'s title and buttons in Spanish, and a s
   await d.seam('shell:test_prepare_dialogs', { answers: [null] });
   let shown = await dialogOf('#pick');
   assert.deepEqual([shown.kind, shown.title, shown.acceptLabel, shown.cancelLabel],
-    ['open', 'Elige imágenes para añadir', 'Añadir', 'Cancelar']);
+    ['open', 'Elija imágenes para añadir', 'Añadir', 'Cancelar']);
 
   await d.paste('#rule', 'Photo: 200 x 230 pixels, 20-50 KB\nSignature: 140 x 60 pixels, 10-20 KB');
   await d.click('#rule-apply');
@@ -60,7 +60,7 @@ test('the file chooser carries the page\'s title and buttons in Spanish, and a s
   const slot = await d.text('#set-slots li[data-slot="1"] .slot-head strong');
   await d.seam('shell:test_prepare_dialogs', { answers: [null] });
   shown = await dialogOf('#set-slots li[data-slot="1"] .slot-file button');
-  assert.equal(shown.title, `Elige el archivo para ${slot}`);
+  assert.equal(shown.title, `Elija el archivo para ${slot}`);
   assert.equal(shown.acceptLabel, 'Elegir');
   await d.click('#set-close');
   await d.language('en');

@@ -108,6 +108,9 @@ export async function startDesktop({ setUp } = {}) {
   const env = {
     PATH: process.env.PATH,
     HOME: home,
+    // A desktop session names a locale; under plain "C" gettext ignores
+    // LANGUAGE, and GTK would speak English whatever the page chose.
+    LANG: 'C.UTF-8',
     DISPLAY: display,
     GDK_BACKEND: 'x11',
     DBUS_SESSION_BUS_ADDRESS: address,

@@ -75,7 +75,7 @@ test('a pasted rule sets the target, and three dropped files are compressed besi
       actions: [...tr.querySelectorAll('.actions button')].map((b) => b.textContent) }))`);
   for (const row of rows.slice(0, 2)) {
     assert.match(row.first, /^status ok \| Within range: \d+ KB \(limits 20 to 50 KB\)$/, row.file);
-    assert.equal(row.size, '\u2066200×230\u2069');
+    assert.equal(row.size, '200 × 230');
     assert.deepEqual(row.actions, ['Show', 'Compare']);
   }
   assert.match(rows[2].first, /^status err \| /);
@@ -160,7 +160,7 @@ test('a pasted notice opens an upload set; a slot takes a dropped file, is check
   await h.until(`return /meets the target|does not meet/.test(document.querySelector('#set-slots li[data-slot="0"] .slot-status').textContent)`, 20000);
 
   await click('#set-go');
-  await h.until(`return /^Done: 1 files saved\\. 2 slots/.test(document.getElementById('set-note').textContent)`, 60000);
+  await h.until(`return /^Done: 1 file saved, with its slot's name\\. 2 slots/.test(document.getElementById('set-note').textContent)`, 60000);
   const name = await value(`return document.querySelector('#set-slots li[data-slot="0"] .slot-name input').value`);
   const out = join(files.dir, `${name}.jpg`);
   assert.ok(existsSync(out), `${out} written under the slot's name`);

@@ -88,7 +88,7 @@ TEST(FaceFrame, KeepsTheCentreAndSaysWhyWithNoFaceOrTwo) {
   two = place(two, face_crop(kMessi.file), 3.5, 1500, 400);
   FaceFraming several = frame_on_face(two, 200, 230, std::nullopt);
   EXPECT_FALSE(several.focus);
-  EXPECT_EQ(several.note, msg("face.several", {{"count", 2}}));
+  EXPECT_EQ(several.note, msg("face.several", {{"n", 2}}));
 }
 
 // Guards against a face at the picture's edge pushing the frame out of the

@@ -62,7 +62,7 @@ TEST(PhotoAdvice, NotesAreOneSentenceEach) {
   EXPECT_EQ(advice_notes(none), std::vector<std::string>{msg("advice.noFace")});
   PhotoAdvice two;
   two.faces = 2;
-  EXPECT_EQ(advice_notes(two), std::vector<std::string>{msg("advice.faces", {{"count", 2}})});
+  EXPECT_EQ(advice_notes(two), std::vector<std::string>{msg("advice.faces", {{"n", 2}})});
   PhotoAdvice one;
   one.faces = 1;
   one.head_share = 0.456;

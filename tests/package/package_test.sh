@@ -47,6 +47,7 @@ lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 |
 # The installed programs, with their folders in the throwaway tree.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 [[ "$("$root/usr/bin/tarvo-cli" --version)" == "tarvo-cli $version" ]] || fail "tarvo-cli --version is not $version"
+[[ "$("$root/usr/bin/tarvo" --version)" == "tarvo $version" ]] || fail "tarvo --version is not $version"
 "$root/usr/bin/tarvo-cli" rule "JPG, 20 to 50 KB" | grep -q '"maxKb":50' || fail "tarvo-cli rule does not answer"
 
 # The window from the unpacked tree: it must open a window titled Tarvo and

@@ -34,7 +34,7 @@ test('every friendly sentence is in every language, and the raw text is kept bes
       assert.ok(dictionary[code][key], `${code} ${key}`);
     }
   }
-  const es = makeLanguage({ dictionary, systemLanguages: () => ['es'], numberLocale: 'es-ES' });
+  const es = makeLanguage({ dictionary, systemLanguages: () => ['es'] });
   es.setChoice('es');
   const shown = friendlyError(es, descriptor('engine.decodeFailed', { error: 'Not a JPEG file' }));
   assert.equal(shown.text, dictionary.es['friendly.unreadable']);

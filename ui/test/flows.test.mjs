@@ -5,13 +5,13 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
 import { targetFromRule, slotWantsDpi, ruleSummary, isSignatureSlot, slotOptions } from '../sizing.js';
-import { targetKey, filesToSize, isStale, batchCounts, countsMessage, keepListed } from '../batch-state.js';
+import { targetKey, filesToSize, isStale, batchCounts, countsMessage, keepListed, waitingCount } from '../batch-state.js';
 import { setSummary } from '../set-summary.js';
 import { folderOf } from '../files.js';
 import { makeLanguage } from '../i18n.js';
 
 const dictionary = JSON.parse(readFileSync(new URL('../dictionary.json', import.meta.url), 'utf8'));
-const english = () => makeLanguage({ dictionary, systemLanguages: () => ['en'], numberLocale: 'en-US' });
+const english = () => makeLanguage({ dictionary, systemLanguages: () => ['en'] });
 const rule = (over = {}) => ({
   minKb: null, maxKb: null, width: null, height: null, format: null, dpi: null, length: null, notes: [], ...over,
 });
@@ -69,6 +69,16 @@ test('Compress sizes only the rows without an outcome for the current target', (
   assert.deepEqual(filesToSize(s, placed), ['/a.jpg', '/b.jpg', '/c.jpg', '/d.jpg']);
 });
 
+// "1 image ready, listed below" stayed under the finished run.
+test('only rows not yet sized are ready; a run ends with none', () => {
+  const s = list(['/a.jpg', '/b.jpg', '/words.jpg']);
+  s.unreadable.set('/words.jpg', 'x');
+  assert.equal(waitingCount(s), 2);
+  s.results.set('/a.jpg', { outBytes: 1 });
+  s.results.set('/b.jpg', 'write failed: disk full');
+  assert.equal(waitingCount(s), 0);
+});
+
 // Guards against "5 of 5 done" over four files that could not be read.
 test('failures are counted apart from the files done', () => {
   const s = list(['/a.jpg', '/b.jpg', '/empty.jpg', '/words.jpg', '/e.jpg']);
@@ -98,7 +108,7 @@ test('the set summary counts a miss and a failure apart, in the warning colour',
   const empty = { file: null, result: null };
   assert.deepEqual(setSummary([ok, ok]).cls, 'ok');
   assert.equal(say(setSummary([ok, ok])), 'Done: 2 files saved, each with its slot\'s name.');
-  assert.equal(say(setSummary([ok, empty])), 'Done: 1 files saved. 1 slots had no file, so they were skipped.');
+  assert.equal(say(setSummary([ok, empty])), 'Done: 1 file saved, with its slot\'s name. 1 slot had no file, so it was skipped.');
   const summary = setSummary([ok, missed, failed, empty]);
   assert.equal(summary.cls, 'warn');
   const text = say(summary);
@@ -116,7 +126,7 @@ test('a printed slot shows its pixels once a DPI is known', () => {
   const r = rule({ maxKb: 50, length: { width: 3.5, height: 4.5, unit: 'cm' } });
   const summary = (dpi) => ruleSummary(r, dpi).map((m) => l.say(m)).join(' · ');
   assert.equal(summary(null), 'up to 50 KB · 3.5 × 4.5 cm');
-  assert.equal(summary(300), 'up to 50 KB · 3.5 × 4.5 cm = 413×531 px at 300 DPI');
+  assert.equal(summary(300), 'up to 50 KB · 3.5 × 4.5 cm = 413 × 531 px at 300 DPI');
   assert.ok(slotWantsDpi(r));
   assert.ok(!slotWantsDpi(r, 300));
   assert.equal(ruleSummary({ ...r, dpi: 600 }, 300).length, 2);

@@ -9,16 +9,53 @@ const D = '\u0001';
 const descriptor = (key, args = {}) => `${D}${key}${D}${JSON.stringify(args)}`;
 
 function english(extra = {}) {
-  return makeLanguage({ dictionary, systemLanguages: () => ['en-US'], numberLocale: 'en-US', ...extra });
+  return makeLanguage({ dictionary, systemLanguages: () => ['en-US'], ...extra });
 }
 
-test('a descriptor renders its digit arguments as grouped numbers of the locale', () => {
-  const l = english();
-  assert.equal(
-    l.render(descriptor('row.rangeNarrow', { bytes: '1024', max: '50' })),
-    'This range is too narrow to hold under both counts of KB, so 50 KB is counted at 1,024 bytes per KB.');
-  const fr = makeLanguage({ dictionary, systemLanguages: () => ['en'], numberLocale: 'fr-FR' });
-  assert.match(fr.render(descriptor('kb', { n: '20480' })), /^20\u202f480 KB$/);
+const LRI = '\u2066';
+const PDI = '\u2069';
+
+// Numbers followed the web view's locale whatever the texts' language: a
+// French page on an English system read "5,046 Ko", five point zero four
+// six. Pixel sizes were grouped ("4,032x3,024"), and on the Arabic page
+// "200 × 230" turned into "230 × 200".
+test('numbers, sizes and pixel sizes are written as the applied language writes them', () => {
+  const cases = [
+    // code, descriptor, text
+    ['en', descriptor('kb', { n: '5046' }), '5,046 KB'],
+    ['fr', descriptor('kb', { n: '5046' }), '5\u202f046 Ko'],
+    ['fr', descriptor('check.size.max', { bytes: '1024', max: '50' }), 'Maximum 50 Ko, compté à 1\u202f024 octets par Ko'],
+    ['es', descriptor('kb', { n: '5046' }), '5046 KB'],
+    ['es', descriptor('kb', { n: '12345' }), '12.345 KB'],
+    ['ar', descriptor('kb', { n: '5046' }), `${LRI}5,046 KB${PDI}`],
+    ['en', descriptor('row.converted', { h: '3024', w: '4032' }), 'converted, 4032 × 3024 kept'],
+    ['fr', descriptor('row.converted', { h: '3024', w: '4032' }), 'converti, 4032 × 3024 conservé'],
+    ['ar', descriptor('row.converted', { h: '230', w: '200' }), `حُوّل، وبقي الحجم ${LRI}200 × 230${PDI}`],
+    ['ar', descriptor('engine.targetMissed', { kb: '20', side: '1200' }),
+      `تعذّر الوصول إلى هدف ${LRI}20 KB${PDI} حتى بأدنى جودة ومع ضلع أقصر يبلغ ${LRI}1200px${PDI}`],
+  ];
+  for (const [code, message, want] of cases) {
+    const l = makeLanguage({ dictionary, systemLanguages: () => ['en-US'] });
+    l.setChoice(code);
+    assert.equal(l.render(message), want, `${code} ${message}`);
+  }
+});
+
+test('page numbers follow the language: counts grouped, pixels not, one decimal', () => {
+  const cases = [
+    // code, number(12345), oneDecimal(1234.5), dimensions(4032, 3024)
+    ['en', '12,345', '1,234.5', '4032 × 3024'],
+    ['fr', '12\u202f345', '1\u202f234,5', '4032 × 3024'],
+    ['es', '12.345', '1234,5', '4032 × 3024'],
+    ['ar', '12,345', '1,234.5', `${LRI}4032 × 3024${PDI}`],
+    ['qps', '12,345', '1,234.5', '4032 × 3024'],
+  ];
+  for (const [code, number, decimal, dimensions] of cases) {
+    const l = english();
+    l.setChoice(code);
+    assert.deepEqual([l.number(12345), l.oneDecimal(1234.5), l.dimensions(4032, 3024)],
+      [number, decimal, dimensions], code);
+  }
 });
 
 test('a nested descriptor is rendered before it fills its parent', () => {
@@ -78,15 +115,14 @@ test('plural members follow each language\'s CLDR rules, Arabic zero included', 
     ['ar', 100, '100 صورة في القائمة'],
   ];
   for (const [code, n, want] of cases) {
-    const locale = { en: 'en-US', fr: 'fr-FR', es: 'es-ES', ar: 'en-US' }[code];
-    const l = makeLanguage({ dictionary, systemLanguages: () => [code], numberLocale: locale });
+    const l = makeLanguage({ dictionary, systemLanguages: () => [code] });
     assert.equal(l.plural('results.count', n), want, `${code} ${n}`);
   }
 });
 
 test('a plural member the language lacks falls back to "other"', () => {
   const dict = { en: { 'x.one': 'one {n}', 'x.other': 'many {n}' } };
-  const l = makeLanguage({ dictionary: dict, systemLanguages: () => ['ar'], numberLocale: 'en-US' });
+  const l = makeLanguage({ dictionary: dict, systemLanguages: () => ['ar'] });
   assert.equal(l.plural('x', 0), 'many 0');
 });
 
@@ -141,14 +177,16 @@ test('kept messages render again in the language applied at the time', () => {
   l.setChoice('fr');
   assert.match(l.say(message), /^Le traitement s'est arrêté\u00a0: Choisissez/);
   assert.equal(l.say({ key: 'set.heading', n: 2 }), 'Lot d\'envoi\u00a0: 2 fichiers');
-  assert.equal(l.say({ key: 'results.done', args: { done: 1200, total: 1300 } }), '1,200 sur 1,300 terminées');
+  assert.equal(l.say({ key: 'results.done', args: { done: 1200, total: 1300 } }), '1\u202f200 sur 1\u202f300 terminées');
   assert.equal(l.say(null), '');
 });
 
 test('every language has every English key and the plural members its rules need', () => {
   const english = Object.keys(dictionary.en);
   const families = [...new Set(english.filter((k) => /\.(one|other)$/.test(k)).map((k) => k.replace(/\.(one|other)$/, '')))];
-  assert.deepEqual(families.sort(), ['drop.queued', 'drop.release', 'results.count', 'rule.setFound', 'set.heading']);
+  assert.deepEqual(families.sort(), ['advice.faces', 'drop.queued', 'drop.release', 'face.several', 'results.count',
+    'row.combined', 'row.pdfCopied', 'row.stacked', 'rule.setFound', 'set.done', 'set.heading', 'set.skipped',
+    'set.summary.saved']);
   for (const { code } of LANGUAGES) {
     const table = dictionary[code];
     assert.ok(table, `${code} table`);
@@ -188,4 +226,41 @@ test('French and Arabic follow their typography', () => {
   assert.match(dictionary.ar['ask.heading'], /؟$/);
   assert.match(dictionary.ar['rule.floorAboveCeiling'], /KB.*،/);
   assert.match(dictionary.ar['check.width.max'], /px/);
+});
+
+// "Done: 1 files saved. 1 slots had no file": a count written into a text
+// of its own instead of a plural family.
+test('no text outside a plural family counts things with a number', () => {
+  const counted = /\{[A-Za-z]+\} (?:of \{[A-Za-z]+\} )?(?:files|slots|images|faces|pictures)\b/;
+  const members = /\.(zero|one|two|few|many|other)$/;
+  const offenders = Object.entries(dictionary.en).filter(([key, text]) => !members.test(key) && counted.test(text));
+  assert.deepEqual(offenders, []);
+});
+
+test('counted texts take the member of their count in each language, Arabic two, few and many too', () => {
+  const cases = [
+    // code, message, text
+    ['en', { key: 'set.done', n: 1 }, "Done: 1 file saved, with its slot's name."],
+    ['en', { key: 'set.skipped', n: 2 }, '2 slots had no file, so they were skipped.'],
+    ['fr', { key: 'set.summary.saved', n: 1, args: { saved: 0 } }, 'Dans les limites de leur emplacement\u00a0: 0 sur 1 fichier.'],
+    ['es', { key: 'set.done', n: 1000000 }, 'Hecho: 1.000.000 de archivos guardados, cada uno con el nombre de su espacio.'],
+    ['ar', { key: 'set.skipped', n: 2 }, 'خانتان بلا ملف، فتُخطّيتا.'],
+    ['ar', { key: 'set.skipped', n: 3 }, '3 خانات بلا ملف، فتُخطّيت.'],
+    ['ar', { key: 'set.skipped', n: 11 }, '11 خانةً بلا ملف، فتُخطّيت.'],
+    ['ar', { key: 'set.skipped', n: 100 }, '100 خانة بلا ملف، فتُخطّيت.'],
+    // Native code sends a family's base key with {n}.
+    ['en', descriptor('face.several', { n: '2' }), '2 faces found, so the frame stays in the middle'],
+    ['ar', descriptor('advice.faces', { n: '2' }), 'عُثر على وجهين؛ صورة النموذج تُظهر شخصًا واحدًا.'],
+  ];
+  for (const [code, message, want] of cases) {
+    const l = english();
+    l.setChoice(code);
+    assert.equal(l.say(message), want, `${code} ${JSON.stringify(message)}`);
+  }
+});
+
+// The file choosers said "Elige…" to a page that says "Elija…".
+test('Spanish speaks to the user as usted everywhere', () => {
+  const familiar = /\b(?:Elige|elige|tus|tu|Cópialo|añádelo|Libera|Escribe|Pulsa)\b/;
+  assert.deepEqual(Object.entries(dictionary.es).filter(([, text]) => familiar.test(text)), []);
 });

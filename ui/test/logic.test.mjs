@@ -12,9 +12,10 @@ import {
 } from '../crop-frame.js';
 import { rowTexts, recordCells, isFailing, setsALimit, recordHead, printsLandscape } from '../record.js';
 import { makeLanguage } from '../i18n.js';
+import { plainNumbers } from '../numbers.js';
 
 const dictionary = JSON.parse(readFileSync(new URL('../dictionary.json', import.meta.url), 'utf8'));
-const english = () => makeLanguage({ dictionary, systemLanguages: () => ['en'], numberLocale: 'en-US' });
+const english = () => makeLanguage({ dictionary, systemLanguages: () => ['en'] });
 
 test('only paths with an accepted extension are images, whatever the case', () => {
   const cases = [
@@ -129,7 +130,7 @@ test('slot extensions follow the slot format', () => {
 test('a slot\'s rule summary names size, pixels and format', () => {
   const l = english();
   const summary = (r) => ruleSummary(r).map((m) => l.say(m)).join(' · ');
-  assert.equal(summary(rule({ minKb: 20, maxKb: 50, width: 200, height: 230, format: 'jpeg' })), '20 to 50 KB · 200×230 px · JPEG');
+  assert.equal(summary(rule({ minKb: 20, maxKb: 50, width: 200, height: 230, format: 'jpeg' })), '20 to 50 KB · 200 × 230 px · JPEG');
   assert.equal(summary(rule({ maxKb: 1024 })), 'up to 1,024 KB');
   assert.equal(summary(rule({ minKb: 5, width: 640 })), 'at least 5 KB · 640 px wide');
   assert.equal(summary(rule({ height: 480 })), '480 px high');
@@ -193,22 +194,25 @@ const report = {
 test('folder rows show bytes, both kilobyte figures, pixels, verdict and the failing reasons', () => {
   const l = english();
   assert.deepEqual(rowTexts(l, report.rows[0]), ['a.jpg', '30,720', '30.7', '30.0', '200 × 230', 'jpeg', 'Pass', dictionary.en['count.both'],
-    '1', '74', 'light plain']);
-  assert.deepEqual(rowTexts(l, report.rows[1]), ['b.png', '2,048,000', '2,048.0', '2,000.0', '1,600 × 1,200', 'png', 'Fail',
-    `Format: png, asked jpeg ${dictionary.en['count.neither']}`, '', '', '']);
-  assert.deepEqual(rowTexts(l, report.rows[2]), ['c.gif', '10', '0.0', '0.0', '', '', 'Not read', 'decode failed: truncated', '', '', '']);
+    '', '1', '74', 'light plain']);
+  assert.deepEqual(rowTexts(l, report.rows[1]), ['b.png', '2,048,000', '2,048.0', '2,000.0', '1600 × 1200', 'png', 'Fail',
+    `Format: png, asked jpeg; ${dictionary.en['count.neither']}`, '', '', '', '']);
+  assert.deepEqual(rowTexts(l, report.rows[2]), ['c.gif', '10', '0.0', '0.0', '', '', 'Not read', 'decode failed: truncated', '', '', '', '']);
   assert.deepEqual(report.rows.map(isFailing), [false, true, true]);
 });
 
-test('the record holds headings, every row and the total, in the chosen language', () => {
+// A French record wrote "2 078 730" and "2 078,7": a spreadsheet read them
+// as text, or split them at the comma.
+test('the record holds headings, every row and the total in the chosen language, numbers plain', () => {
   const l = english();
   l.setChoice('fr');
-  const cells = recordCells(l, report);
+  const cells = recordCells(plainNumbers(l), report);
   assert.equal(cells.length, 5);
   assert.deepEqual(cells[0], ['Fichier', 'Octets', 'Ko à 1\u202f000', 'Ko à 1\u202f024', 'Pixels', 'Format', 'Verdict', 'Raison',
-    'Visages', 'Tête en % de la hauteur', 'Arrière-plan']);
-  assert.ok(cells.every((row) => row.length === 11));
-  assert.deepEqual(cells[4].slice(0, 7), ['Total', '2,078,730', '2,078.7', '2,030.0', '', '', '']);
+    'Pages', 'Visages', 'Tête en % de la hauteur', 'Arrière-plan']);
+  assert.ok(cells.every((row) => row.length === 12));
+  assert.deepEqual(cells[4].slice(0, 7), ['Total', '2078730', '2078.7', '2030.0', '', '', '']);
+  assert.deepEqual(cells[2].slice(1, 5), ['2048000', '2048.0', '2000.0', '1600 × 1200']);
   assert.equal(cells[4][7], 'Fichiers vérifiés\u00a0: 3. Conformes\u00a0: 1. Non conformes\u00a0: 1. Illisibles\u00a0: 1.');
 });
 
@@ -237,10 +241,14 @@ test('a record with reasons prints landscape, a narrow one portrait, under the t
   const when = new Date(2026, 11, 14, 19, 30);
   const target = { minKb: 20, maxKb: 50, width: 200, height: 230, fit: 'exact', format: 'jpeg' };
   assert.match(recordHead(l, target, when),
-    /^Checked against 20 to 50 KB · exactly 200×230 px · JPEG on December 14, 2026.*7:30/);
+    /^Checked against 20 to 50 KB · exactly 200 × 230 px · JPEG on December 14, 2026.*7:30/);
   l.setChoice('fr');
   assert.match(recordHead(l, { ...target, minKb: null, fit: 'within' }, when),
-    /^Vérifié par rapport à jusqu'à 50 Ko · au plus 200×230 px · JPEG le 14 décembre 2026/);
+    /^Vérifié par rapport à jusqu'à 50 Ko · au plus 200 × 230 px · JPEG le 14 décembre 2026/);
+  // The Arabic record dated "١٤ ديسمبر ٢٠٢٦" beside Latin sizes.
+  l.setChoice('ar');
+  assert.doesNotMatch(recordHead(l, target, when), /[\u0660-\u0669]/);
+  assert.match(recordHead(l, target, when), /14/);
 });
 
 test('the pages of a combined PDF keep the chosen order while the list changes', async () => {
