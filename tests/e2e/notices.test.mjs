@@ -18,7 +18,9 @@ before(async () => {
 after(() => h.stop());
 
 const slots = () => value(`return [...document.querySelectorAll('#set-slots > li')].map((li) =>
-  [li.querySelector('.slot-head strong').textContent, li.querySelector('.slot-head .muted')?.textContent.trim() ?? ''])`);
+  [li.querySelector('.slot-head strong').textContent, li.querySelector('.slot-head .muted')?.textContent.trim() ?? ''])`)
+  // Direction marks around number runs are for the eye, not the words.
+  .then((rows) => rows.map((row) => row.map((t) => t.replace(/[\u2066-\u2069]/g, ''))));
 
 const NOTICES = [
   ['headings', [
@@ -30,13 +32,13 @@ const NOTICES = [
     'Signature',
     'Sign with black ink on white paper.',
     'Format: JPG   Size: 10 KB to 20 KB   Dimensions: 140 x 60 pixels',
-  ].join('\n'), [['Photograph', '20 to 50 KB · 200×230 px · JPEG'], ['Signature', '10 to 20 KB · 140×60 px · JPEG']]],
+  ].join('\n'), [['Photograph', '20 to 50 KB · 200 × 230 px · JPEG'], ['Signature', '10 to 20 KB · 140 × 60 px · JPEG']]],
   ['table', [
     '| Document | File size | Dimensions |',
     '|---|---|---|',
     '| Photograph | 20–50 KB | 200 × 230 px |',
     '| Signature | 10–20 KB | 140 × 60 px |',
-  ].join('\n'), [['Photograph', '20 to 50 KB · 200×230 px'], ['Signature', '10 to 20 KB · 140×60 px']]],
+  ].join('\n'), [['Photograph', '20 to 50 KB · 200 × 230 px'], ['Signature', '10 to 20 KB · 140 × 60 px']]],
   ['prose', 'Upload your photograph in JPG format between 20 KB and 50 KB. '
     + 'The signature must be a JPG file of 10 KB to 20 KB.',
   [['photograph', '20 to 50 KB · JPEG'], ['signature', '10 to 20 KB · JPEG']]],
