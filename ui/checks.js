@@ -117,12 +117,13 @@ export function paintFolder() {
   if (!check) return;
   show($('folder-section'), true);
   $('folder-heading').textContent = lang.t('folder.heading', { folder: baseName(check.path.replace(/[/\\]+$/, '')) || check.path });
-  $('folder-head').replaceChildren(...FOLDER_COLUMNS.map((key, i) =>
-    el('th', { scope: 'col', class: i >= 1 && i <= 4 ? 'num' : null }, lang.t(key))));
-  $('folder-rows').replaceChildren();
-  $('folder-foot').replaceChildren();
   const report = check.report;
   const rows = report?.rows ?? [];
+  const columns = shownColumns(rows);
+  $('folder-head').replaceChildren(...columns.map((i) =>
+    el('th', { scope: 'col', class: i >= 1 && i <= 4 ? 'num' : null }, lang.t(FOLDER_COLUMNS[i]))));
+  $('folder-rows').replaceChildren();
+  $('folder-foot').replaceChildren();
   const head = $('record-head');
   head.textContent = report ? recordHead(lang, check.target, check.when) : '';
   show(head, Boolean(report));
@@ -152,7 +153,7 @@ export function paintFolder() {
     const texts = rowTexts(lang, row);
     const pass = row.report?.pass === true;
     return el('tr', { 'data-file': row.file },
-      ...texts.map((text, i) => {
+      ...columns.map((i) => [texts[i], i]).map(([text, i]) => {
         if (i === 6) return el('td', {}, status(text, pass ? 'ok' : 'err'));
         if (i === 7) return el('td', { class: 'reason' }, ...reasonCell(row));
         if (i === 4) return el('td', { class: 'num pixels' }, text.replace(' × ', '\u00a0× '));
@@ -165,7 +166,23 @@ export function paintFolder() {
     ...kbFigures(lang, report.totalBytes).map((t) => el('td', { class: 'num' }, t)),
     el('td'), el('td'),
     el('td', { colspan: '2' }, summaryText),
-    el('td'), el('td'), el('td'), el('td')));
+    ...columns.slice(BASE_COLUMNS).map(() => el('td'))));
+}
+
+// The table shows the columns of pages and of photo advice only when a row
+// has them, so that a folder of pictures keeps the table's eight columns;
+// the record always holds them all.
+const BASE_COLUMNS = 8;
+function shownColumns(rows) {
+  const has = (member) => rows.some((row) => row.report?.[member] != null);
+  const extra = [];
+  if (has('pages')) extra.push(FOLDER_COLUMNS.indexOf('folder.col.pages'));
+  if (has('faces')) {
+    for (const key of ['folder.col.faces', 'folder.col.headShare', 'folder.col.background']) {
+      extra.push(FOLDER_COLUMNS.indexOf(key));
+    }
+  }
+  return [...Array(BASE_COLUMNS).keys(), ...extra];
 }
 
 // The reason as shown: one clause a line (the record joins them), and for a

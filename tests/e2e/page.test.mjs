@@ -110,7 +110,7 @@ test('the crop frame, moved with the keyboard, decides which columns the output 
   await shot('crop-dialog');
   // Shift+Left moves 20 CSS pixels; enough presses reach the left edge.
   for (let i = 0; i < 30; i++) await press('\uE008', '\uE012');
-  assert.match(await value(`return document.getElementById('crop-frame').getAttribute('aria-valuetext')`), /^\d+%, 50%$/);
+  assert.match(await value(`return document.getElementById('crop-frame').getAttribute('aria-valuetext')`), /^\d+%, 50%, 100%$/);
   await click('#crop-use');
   await h.until(`return !document.getElementById('crop-dialog').open`);
   assert.equal(await text('#results-rows .crop-button'), 'Crop placed');
