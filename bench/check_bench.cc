@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench_photos.h"
 #include "engine/image.h"
 
 namespace fs = std::filesystem;
@@ -38,16 +39,6 @@ class BenchShell : public Shell {
   Status reveal(std::string_view) override { return fail("no window"); }
 };
 
-std::string photo_folder() {
-  FILE* p = ::popen("scripts/bench-photos", "r");
-  if (!p) return {};
-  char buf[4096];
-  std::string out;
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  ::pclose(p);
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
 
 // Fills `folder` with kFiles photos: each source photo once as it is, then
 // resized copies at the sizes phones and cameras write, round the set.

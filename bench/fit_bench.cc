@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_photos.h"
 #include "engine/ordered_batch.h"
 #include "engine/compress.h"
 #include "engine/load.h"
@@ -50,14 +51,7 @@ constexpr double kDecodedMb = 4000.0 * 3000 * 3 / 1e6;  // one 12 MP photo as 8-
 
 std::string photo_folder(int argc, char** argv) {
   if (argc > 1) return argv[1];
-  FILE* p = ::popen("scripts/bench-photos", "r");
-  if (!p) return "";
-  char buf[4096] = {};
-  std::string out;
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  ::pclose(p);
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
+  return ::photo_folder();
 }
 
 // The photo resized to cover w x h and cut to it, saved once as a camera-like JPEG.

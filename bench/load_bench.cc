@@ -8,20 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_photos.h"
 #include "engine/load.h"
 #include "engine/pictures.h"
 #include "engine/signature.h"
 
 namespace {
-
-std::string photo_folder() {
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen("scripts/bench-photos", "r"), pclose);
-  char line[4096] = {};
-  if (!p || !fgets(line, sizeof line, p.get())) return {};
-  std::string s(line);
-  while (!s.empty() && s.back() == '\n') s.pop_back();
-  return s;
-}
 
 template <class F>
 double millis(F&& f) {
