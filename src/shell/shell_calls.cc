@@ -1,5 +1,6 @@
 #include "shell/shell_calls.h"
 
+#include <memory>
 #include <thread>
 
 #include "shell/dialogs.h"
@@ -33,8 +34,8 @@ void off_main(Window& w, std::function<Response()> work, std::function<void(Resp
 
 #ifdef TARVO_TEST_BUILD
 // The seams of a test build: prepared dialog answers, the dialogs shown, a
-// drop as the desktop delivers it, events from a worker thread, and a print
-// to a PDF file.
+// drop as the desktop delivers it, events from a worker thread, a print to a
+// PDF file, and a picture of the page.
 bool test_call(Window& w, std::string_view name, const Json& args,
                std::function<void(Response)>& done) {
   JsonReader r(args, "arguments");
@@ -102,6 +103,46 @@ bool test_call(Window& w, std::string_view name, const Json& args,
     }
     g_action_group_activate_action(G_ACTION_GROUP(gw), action.c_str(), nullptr);
     done(answered(nullptr));
+    return true;
+  }
+  // The page as the window shows it, as PNG bytes. WebDriver's screenshot
+  // waits for a drawing that a page at rest without accelerated compositing
+  // (software GL) never makes; this one asks the page to draw.
+  if (name == "shell:test_snapshot") {
+    WebKitWebView* view = w.web_view();
+    if (!view) {
+      done(rejected(CallStatus::Failed, "the window is not open"));
+      return true;
+    }
+    auto* pending = new std::function<void(Response)>(std::move(done));
+    webkit_web_view_get_snapshot(
+        view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::function<void(Response)>> reply(
+              static_cast<std::function<void(Response)>*>(data));
+          GError* error = nullptr;
+          cairo_surface_t* surface =
+              webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          if (!surface) {
+            (*reply)(rejected(CallStatus::Failed, error ? error->message : "no snapshot"));
+            g_clear_error(&error);
+            return;
+          }
+          Bytes png;
+          cairo_surface_write_to_png_stream(
+              surface,
+              +[](void* out, const unsigned char* data, unsigned int size) {
+                auto* bytes = static_cast<Bytes*>(out);
+                bytes->insert(bytes->end(), data, data + size);
+                return CAIRO_STATUS_SUCCESS;
+              },
+              &png);
+          cairo_surface_destroy(surface);
+          Response r;
+          r.reply = std::move(png);
+          (*reply)(std::move(r));
+        },
+        pending);
     return true;
   }
   if (name == "shell:test_print_to") {

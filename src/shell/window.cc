@@ -9,7 +9,9 @@
 #include "shell/build_settings.h"
 #include "shell/dialogs.h"
 #include "shell/opener.h"
+#include "shell/rendering.h"
 #include "shell/shell_calls.h"
+#include "shell/skeleton.h"
 #include "shell/test_seams.h"
 #include "shell/window_icon.h"
 
@@ -142,6 +144,14 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   webkit_web_view_load_uri(view, build::kStartPage);
 }
 
+void add_user_script(WebKitUserContentManager* content, const char* source,
+                     WebKitUserScriptInjectionTime when) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
 #ifdef TARVO_TEST_BUILD
 // A test build started by WebKitWebDriver drives the window's one web view.
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self) {
@@ -159,25 +169,42 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
 }
 
-// For the start-up benchmark (TARVO_TEST_REPORT_PAINT=1): prints "painted"
-// on standard output once the page's first frame is on screen.
-void report_first_paint(WebKitUserContentManager* content) {
+// For the start-up benchmark (TARVO_TEST_REPORT_PAINT=1): prints on
+// standard output "skeleton" once the window shows the page's outline,
+// "painted" once the page's first frame is on screen (see Window::build) and
+// "ready" once the page has its settings and answers the user.
+bool reports_milestones() {
   const char* mode = std::getenv("TARVO_TEST_REPORT_PAINT");
-  if (!mode || !*mode) return;
-  webkit_user_content_manager_register_script_message_handler(content, "tarvoPainted");
-  g_signal_connect(content, "script-message-received::tarvoPainted",
+  return mode && *mode;
+}
+
+void report_milestone(const char* word) {
+  std::printf("%s\n", word);
+  std::fflush(stdout);
+}
+
+void report_milestones(WebKitUserContentManager* content, GtkWidget* skeleton) {
+  if (!reports_milestones()) return;
+  g_signal_connect_after(skeleton, "draw", G_CALLBACK(+[](GtkWidget* w, cairo_t*, gpointer) {
+                           g_signal_handlers_disconnect_matched(w, G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
+                                                                nullptr, const_cast<char*>("skeleton"));
+                           report_milestone("skeleton");
+                           return FALSE;
+                         }),
+                         const_cast<char*>("skeleton"));
+  webkit_user_content_manager_register_script_message_handler(content, "tarvoReady");
+  g_signal_connect(content, "script-message-received::tarvoReady",
                    G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
-                     std::printf("painted\n");
-                     std::fflush(stdout);
+                     report_milestone("ready");
                    }),
                    nullptr);
-  WebKitUserScript* script = webkit_user_script_new(
-      "requestAnimationFrame(() => requestAnimationFrame(() =>"
-      " webkit.messageHandlers.tarvoPainted.postMessage(0)))",
-      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr,
-      nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  add_user_script(content,
+                  "new MutationObserver((_, watch) => {"
+                  "  if (document.documentElement?.dataset.ready !== 'true') return;"
+                  "  watch.disconnect();"
+                  "  webkit.messageHandlers.tarvoReady.postMessage(0);"
+                  "}).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-ready'] })",
+                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
 }
 #endif
 
@@ -245,9 +272,17 @@ void Window::build(GtkApplication* app, bool for_automation) {
 #endif
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-#ifdef TARVO_TEST_BUILD
-  report_first_paint(content);
-#endif
+  // The page's first frame on screen: the outline drawn over it goes.
+  webkit_user_content_manager_register_script_message_handler(content, "tarvoFirstFrame");
+  g_signal_connect(content, "script-message-received::tarvoFirstFrame",
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self) {
+                     static_cast<Window*>(self)->page_painted();
+                   }),
+                   this);
+  add_user_script(content,
+                  "requestAnimationFrame(() => requestAnimationFrame(() =>"
+                  " webkit.messageHandlers.tarvoFirstFrame.postMessage(0)))",
+                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
                                        "user-content-manager", content,
                                        "is-controlled-by-automation", for_automation, nullptr));
@@ -260,6 +295,19 @@ void Window::build(GtkApplication* app, bool for_automation) {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   if (!build::kTestBuild) g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  // A page that cannot load paints nothing; the outline must not stay.
+  g_signal_connect(view_, "load-failed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*,
+                                                          gpointer self) {
+                     static_cast<Window*>(self)->page_painted();
+                     return FALSE;
+                   }),
+                   this);
+  if (renders_in_software()) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  // The page's process starts with the first load: started here, it spawns
+  // and loads its libraries while the rest of the window is built.
+  if (!for_automation) webkit_web_view_load_uri(view_, build::kStartPage);
   drop_ = std::make_unique<DropTarget>(
       GTK_WIDGET(view_), [this](std::string_view event, const Json& payload) { emit(event, payload); });
 
@@ -282,7 +330,11 @@ void Window::build(GtkApplication* app, bool for_automation) {
                      if (w->header_) w->header_->set_title(title && *title ? title : build::kWindowTitle);
                    }),
                    this);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  skeleton_ = wrap_in_skeleton(GTK_WIDGET(view_));
+  gtk_container_add(GTK_CONTAINER(window_), skeleton_);
+#ifdef TARVO_TEST_BUILD
+  report_milestones(content, skeleton_);
+#endif
   // Closing the window destroys it; events and answers that come later
   // find no page and are dropped.
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
@@ -290,11 +342,21 @@ void Window::build(GtkApplication* app, bool for_automation) {
                      w->drop_.reset();
                      w->header_.reset();
                      w->view_ = nullptr;
+                     w->skeleton_ = nullptr;
                      w->window_ = nullptr;
                    }),
                    this);
   gtk_widget_show_all(window_);
-  if (!for_automation) webkit_web_view_load_uri(view_, build::kStartPage);
+}
+
+void Window::page_painted() {
+  if (skeleton_) remove_skeleton(skeleton_);
+#ifdef TARVO_TEST_BUILD
+  if (reports_milestones() && !painted_reported_) {
+    painted_reported_ = true;
+    report_milestone("painted");
+  }
+#endif
 }
 
 void Window::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {

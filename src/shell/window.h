@@ -56,6 +56,9 @@ class Window : public Shell {
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   void serve_asset(WebKitURISchemeRequest* request, const std::string& path);
   void serve_call(WebKitURISchemeRequest* request, const std::string& name);
+  // The page's first frame is on screen (or the page failed to load): the
+  // outline over it goes.
+  void page_painted();
 
   MainQueue queue_;
   const Registry* registry_ = nullptr;
@@ -63,6 +66,8 @@ class Window : public Shell {
   WebKitWebContext* context_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  GtkWidget* skeleton_ = nullptr;  // the overlay holding the view and, at first, the outline
+  bool painted_reported_ = false;  // test builds: the milestone is printed once
   std::unique_ptr<DropTarget> drop_;
   std::unique_ptr<HeaderBar> header_;
   MenuTexts menu_texts_;

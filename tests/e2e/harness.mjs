@@ -213,11 +213,21 @@ export class Harness {
       return document.fonts.status === 'loaded'`);
   }
 
-  // Saves a PNG of the page as the window shows it, once it is drawn.
+  // Saves a PNG of the page as the window shows it, once it is drawn. The
+  // window's own seam takes it: WebDriver's screenshot never comes on
+  // software GL (as here), where the window draws without accelerated
+  // compositing.
   async screenshot(name) {
     await this.painted();
     mkdirSync(shotsDir, { recursive: true });
-    const png = Buffer.from(await this.cmd('GET', '/screenshot'), 'base64');
+    const shot = await this.run(`
+      const t = await import('/transport.js');
+      const bytes = await t.invoke('shell:test_snapshot', {});
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return btoa(text);`);
+    if (shot.rejected !== undefined) throw new Error(`screenshot ${name}: ${shot.rejected}`);
+    const png = Buffer.from(shot.ok, 'base64');
     const file = join(shotsDir, `${name}.png`);
     writeFileSync(file, png);
     return file;
