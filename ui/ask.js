@@ -8,7 +8,7 @@ import { readDpi, lengthToPixels, slotWantsDpi, targetFromRule } from './sizing.
 import { setBox, SIZED_INPUTS } from './controls.js';
 import { saveSettings } from './destination.js';
 import { openSet, closeSet } from './upload-set.js';
-import { confirmSignature } from './dialogs.js';
+import { confirmSignature } from './views.js';
 
 // ---- The form's rule ----
 

@@ -9,7 +9,7 @@ import { batchOptions, batchFocus } from './sizing.js';
 import { targetKey, filesToSize, isStale, batchCounts, countsMessage, keepListed } from './batch-state.js';
 import { readControls, frameInForce } from './controls.js';
 import { blockingNote, outDir } from './destination.js';
-import { openCrop, confirmSignature } from './dialogs.js';
+import { openCrop, confirmSignature } from './views.js';
 import { outcomeStatus, outcomeNotes, outcomeActions } from './outcome.js';
 import { armMoment, disarmMoment } from './review.js';
 import { windowTitle } from './shell-menu.js';

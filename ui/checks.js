@@ -22,7 +22,7 @@ function singlePath(answer) {
 
 // ---- One file ----
 
-async function checkFile() {
+export async function checkFile() {
   const path = singlePath(await openDialog({
     multiple: false, directory: false, filters: imageFilter(lang.t('drop.filterName')),
     ...dialogTexts('dialog.check.title', 'dialog.check.accept'),
@@ -88,7 +88,7 @@ export function paintFileCheck() {
 
 // ---- One folder ----
 
-async function checkFolder() {
+export async function checkFolder() {
   const path = singlePath(await openDialog({
     multiple: false, directory: true, ...dialogTexts('dialog.checkFolder.title', 'dialog.check.accept'),
   }));
@@ -255,8 +255,6 @@ export function repaintChecks() {
 }
 
 export function setUpChecks() {
-  $('check').addEventListener('click', checkFile);
-  $('check-folder').addEventListener('click', checkFolder);
   $('folder-only-fail').addEventListener('change', paintFolder);
   $('folder-fit').addEventListener('click', fitFailures);
   $('record-save').addEventListener('click', saveRecord);

@@ -13,9 +13,8 @@ import { setUpDropZone, paintZone, listenDragDrop } from './drop-zone.js';
 import { setUpDestination, refreshDestination, repaintDestination, saveSettings } from './destination.js';
 import { setUpUploadSet, paintSet } from './upload-set.js';
 import { setUpSavedSets, fillSets } from './saved-sets.js';
-import { setUpChecks, repaintChecks } from './checks.js';
 import { setUpCombine, repaintCombine } from './combine.js';
-import { setUpDialogs, repaintDialogs } from './dialogs.js';
+import { setUpLazyViews, repaintLazyViews } from './views.js';
 import { setUpReview } from './review.js';
 import { mountUpdate, repaintUpdate } from './update.js';
 import { paintMenu, listenMenu } from './shell-menu.js';
@@ -29,13 +28,12 @@ function repaint() {
   repaintBatch();
   repaintAsk();
   repaintDestination();
-  repaintChecks();
   repaintCombine();
   repaintCounts();
   paintZone();
   for (const area of Object.values(areas)) area.paint();
   paintSet();
-  repaintDialogs();
+  repaintLazyViews();
   repaintMenu();
   paintMenu();
 }
@@ -46,18 +44,13 @@ function chooseLanguage(code) {
 }
 
 async function start() {
-  try {
-    state.presets = await invoke('list_presets');
-  } catch {
-    state.presets = [];
-  }
+  // Asked together: each answer is a round trip to the window's process.
+  const [presets, settings] = await Promise.all([
+    invoke('list_presets').catch(() => []),
+    invoke('load_settings').catch(() => ({ useSourceFolder: true, lastOutDir: null, presetId: null })),
+  ]);
+  state.presets = presets;
   mountUpdate($('update-slot'));
-  let settings;
-  try {
-    settings = await invoke('load_settings');
-  } catch {
-    settings = { useSourceFolder: true, lastOutDir: null, presetId: null };
-  }
   lang.setChoice(settings.language);
   // Present only on the start after a damaged settings file was kept aside.
   if (settings.damaged) areas.banner.set(settings.damaged, 'warn');
@@ -91,8 +84,7 @@ setUpDropZone();
 setUpDestination();
 setUpUploadSet();
 setUpSavedSets();
-setUpChecks();
-setUpDialogs();
+setUpLazyViews();
 lang.setChoice('system');
 start().catch((error) => areas.banner.set(String(error?.message ?? error), 'err'));
 rebuildTable();

@@ -4,7 +4,7 @@ import { el, status, ltr } from './dom.js';
 import { lang } from './i18n.js';
 import { revealFile, errorText, copyText } from './native.js';
 import { baseName, folderOf, isPdfPath } from './files.js';
-import { openCompare } from './dialogs.js';
+import { openCompare } from './views.js';
 
 // The first status text of an outcome: an error when the minimum was missed,
 // a warning, the verdict, or "done".

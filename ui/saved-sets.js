@@ -3,7 +3,7 @@
 import { $, el, show, areas } from './dom.js';
 import { state } from './state.js';
 import { invoke } from './native.js';
-import { askConfirm } from './dialogs.js';
+import { askConfirm } from './views.js';
 import { openSet } from './upload-set.js';
 
 export function fillSets() {

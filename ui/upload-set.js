@@ -11,7 +11,7 @@ import {
 } from './sizing.js';
 import { setSummary } from './set-summary.js';
 import { blockingNote, outDir } from './destination.js';
-import { openCrop, confirmSignature } from './dialogs.js';
+import { openCrop, confirmSignature } from './views.js';
 import { outcomeStatus, outcomeNotes, outcomeActions } from './outcome.js';
 import { armMoment } from './review.js';
 

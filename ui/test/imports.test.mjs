@@ -54,3 +54,26 @@ test('the page modules import each other without a cycle', () => {
   const cycle = findCycle(graph);
   assert.equal(cycle, null, `import cycle: ${cycle?.join(' -> ')}`);
 });
+
+// The modules `from` reaches through static imports, `from` included.
+function reachable(graph, from) {
+  const seen = new Set();
+  const visit = (file) => {
+    if (seen.has(file)) return;
+    seen.add(file);
+    for (const next of graph.get(file) ?? []) visit(next);
+  };
+  visit(from);
+  return seen;
+}
+
+// A view the first screen does not show, once imported statically by a
+// module of the first screen, was fetched and compiled at every start again.
+test('the lazily loaded views stay out of the first screen\'s imports', () => {
+  const graph = importGraph();
+  const firstScreen = reachable(graph, 'main.js');
+  const views = readFileSync(new URL('views.js', ui), 'utf8');
+  const lazy = [...views.matchAll(/import\('\.\/([^']+\.js)'\)/g)].map((m) => m[1]);
+  assert.ok(lazy.includes('dialogs.js') && lazy.includes('checks.js'), 'the lazy views were read');
+  for (const view of lazy) assert.ok(!firstScreen.has(view), `${view} is imported at start`);
+});
