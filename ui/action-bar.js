@@ -1,15 +1,12 @@
-// The bars that keep a view's primary action at the foot of the window (the
-// main list's, and the upload set's). The page's scroll padding follows the
-// height of the one shown, so that focusing or revealing a control never
-// leaves it under the bar.
+// The bar that keeps the open view's primary action at the foot of the
+// window. The page's bottom padding and scroll padding follow its height, so
+// that the end of the page, and a control focused or revealed, are never
+// left under it.
 
-const BARS = ['action-bar', 'set-actions'];
-
-export function watchActionBars() {
-  const bars = BARS.map((id) => document.getElementById(id));
-  const observer = new ResizeObserver(() => {
-    const height = Math.max(...bars.map((bar) => bar.getBoundingClientRect().height));
-    document.documentElement.style.setProperty('--action-bar-height', `${Math.ceil(height)}px`);
-  });
-  for (const bar of bars) observer.observe(bar);
+export function watchActionBar() {
+  const bar = document.getElementById('action-bar');
+  new ResizeObserver(() => {
+    const height = Math.ceil(bar.getBoundingClientRect().height);
+    document.documentElement.style.setProperty('--action-bar-height', `${height}px`);
+  }).observe(bar);
 }

@@ -13,7 +13,7 @@ import { openCrop, confirmSignature } from './dialogs.js';
 import { outcomeStatus, outcomeNotes, outcomeActions } from './outcome.js';
 import { armMoment, disarmMoment } from './review.js';
 import { windowTitle } from './shell-menu.js';
-import { watchActionBars } from './action-bar.js';
+import { watchActionBar } from './action-bar.js';
 
 // ---- Adding files ----
 
@@ -362,7 +362,7 @@ function onShortcut(event) {
 }
 
 export function setUpBatch() {
-  watchActionBars();
+  watchActionBar();
   document.addEventListener('keydown', onShortcut);
   $('pick').addEventListener('click', pick);
   $('sample').addEventListener('click', sample);

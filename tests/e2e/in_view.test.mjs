@@ -125,6 +125,22 @@ test('with a long list the bar stays in view, nothing stays under it, and Tab re
   await d.clearList();
 });
 
+// The upload set's own Compress scrolled away with its slots.
+test('an upload set\'s Compress stays in view while its slots scroll, and the list\'s comes back after it', async () => {
+  await d.paste('#rule', 'Photo: 200 x 230 pixels, 20-50 KB\nSignature: 140 x 60 pixels, 10-20 KB');
+  await d.click('#rule-apply');
+  await h.until(`return !document.getElementById('set-section').hidden`);
+  await d.value(`document.getElementById('set-section').scrollIntoView({ block: 'start' })`);
+  await h.painted();
+  assert.ok(await d.value(`return document.documentElement.scrollHeight > innerHeight + 100`), 'the set runs past the window');
+  assertInView(await place('#set-go'), 'the set\'s Compress');
+  assert.equal(await d.value(`return document.getElementById('go').getClientRects().length`), 0, 'the list\'s Compress steps aside');
+  await d.shot('in-view-set-en', '#set-section');
+  await d.click('#set-close');
+  await h.until(`return document.getElementById('set-section').hidden`);
+  assertInView(await place('#go'), 'the list\'s Compress after the set');
+});
+
 // ---- Tooltips ----
 
 // xdotool, xwininfo and xprop on the test's display.
