@@ -13,6 +13,7 @@ import { openCrop, confirmSignature } from './views.js';
 import { outcomeStatus, outcomeNotes, outcomeActions } from './outcome.js';
 import { armMoment, disarmMoment } from './review.js';
 import { windowTitle } from './shell-menu.js';
+import { watchActionBar } from './action-bar.js';
 
 // ---- Adding files ----
 
@@ -361,6 +362,7 @@ function onShortcut(event) {
 }
 
 export function setUpBatch() {
+  watchActionBar();
   document.addEventListener('keydown', onShortcut);
   $('pick').addEventListener('click', pick);
   $('sample').addEventListener('click', sample);

@@ -37,12 +37,14 @@ function openMenu() {
   buildMenu();
   $('globe-menu').hidden = false;
   $('globe').setAttribute('aria-expanded', 'true');
+  paintGlobeTitle();
   $('globe-menu').querySelector('[aria-checked="true"]')?.focus();
 }
 
 function closeMenu(focusButton) {
   $('globe-menu').hidden = true;
   $('globe').setAttribute('aria-expanded', 'false');
+  paintGlobeTitle();
   if (focusButton) $('globe').focus();
 }
 
@@ -91,6 +93,13 @@ function menuKeys(event) {
   }
 }
 
+// The globe's tooltip, but none while its menu is open: WebKitGTK would
+// show it again over the menu as soon as the pointer moved on the globe.
+function paintGlobeTitle() {
+  if (menuOpen()) $('globe').removeAttribute('title');
+  else $('globe').title = `${lang.t('globe.label')} · ${lang.appliedName()}`;
+}
+
 // Repaints the menu if it is open, and the globe's tooltip.
 export function repaintMenu() {
   if (menuOpen()) {
@@ -98,5 +107,5 @@ export function repaintMenu() {
     buildMenu();
     if (focused) $('globe-menu').querySelector(`[data-choice="${focused}"]`)?.focus();
   }
-  $('globe').title = `${lang.t('globe.label')} · ${lang.appliedName()}`;
+  paintGlobeTitle();
 }

@@ -75,6 +75,8 @@ HeaderBar::HeaderBar(GtkApplicationWindow* window, std::function<void()> check_u
   gtk_button_set_image(GTK_BUTTON(menu_button_),
                        gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
   gtk_header_bar_pack_end(GTK_HEADER_BAR(bar_), menu_button_);
+  g_signal_connect_swapped(menu_button_, "toggled", G_CALLBACK(+[](HeaderBar* self) { self->paint_tooltip(); }),
+                           this);
   gtk_window_set_titlebar(GTK_WINDOW(window_), bar_);
   const GActionEntry actions[] = {
       {"about", on_about, nullptr, nullptr, nullptr, {}},
@@ -103,11 +105,18 @@ void HeaderBar::rebuild() {
   g_menu_append(menu, texts_.about.c_str(), "win.about");
   gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menu_button_), G_MENU_MODEL(menu));
   g_object_unref(menu);
-  gtk_widget_set_tooltip_text(menu_button_, texts_.menu.c_str());
+  paint_tooltip();
   AtkObject* access = gtk_widget_get_accessible(menu_button_);
   if (access) atk_object_set_name(access, texts_.menu.c_str());
   // The window takes the new shortcuts window and lets the old one go.
   gtk_application_window_set_help_overlay(window_, GTK_SHORTCUTS_WINDOW(shortcuts_window(texts_)));
+}
+
+void HeaderBar::paint_tooltip() {
+  // None while the menu is open: GTK would show it again over the menu as
+  // soon as the pointer moved on the button.
+  const bool open = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(menu_button_));
+  gtk_widget_set_tooltip_text(menu_button_, open ? nullptr : texts_.menu.c_str());
 }
 
 void HeaderBar::on_about(GSimpleAction*, GVariant*, gpointer self) {

@@ -57,6 +57,8 @@ class HeaderBar {
 
  private:
   void rebuild();
+  // The menu button's tooltip, none while its menu is open.
+  void paint_tooltip();
   static void on_about(GSimpleAction*, GVariant*, gpointer self);
   static void on_help(GSimpleAction*, GVariant*, gpointer self);
   static void on_update(GSimpleAction*, GVariant*, gpointer self);

@@ -19,12 +19,18 @@ export function driver(h) {
     // Waits until `selector` is shown, usable (enabled, not outside an open
     // modal dialog) and still (a smooth scroll of the page has ended: the
     // driver clicks where the element was), then clicks it once, as the
-    // pointer would. A click that is lost fails the wait after it.
+    // pointer would. A click that is lost fails the wait after it. An
+    // element that something covers (the action bar at the window's foot)
+    // is scrolled to the middle first, as a person would.
     async click(selector) {
       await h.until(`const el = document.querySelector(${q(selector)});
         const modal = document.querySelector('dialog:modal');
         if (!el || el.getClientRects().length === 0 || el.disabled || el.closest('[inert]')
             || (modal && !modal.contains(el))) return false;
+        const box = el.getBoundingClientRect();
+        if (!el.contains(document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2))) {
+          el.scrollIntoView({ block: 'center', inline: 'nearest' });
+        }
         const at = () => JSON.stringify(el.getBoundingClientRect());
         const before = at();
         await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
