@@ -72,7 +72,8 @@ void box(cairo_t* cr, const Palette& p, double x, double y, double w, double h, 
 
 // The mark of ui/index.html and the product's name, as the page's header
 // shows them; the rest in outline. Positions follow the page's layout at its
-// usual font size: a 900 px column, centred, with 20 px sides.
+// usual font size: a 900 px column, centred, with 20 px sides, and the action
+// bar at the foot.
 gboolean draw(GtkWidget* area, cairo_t* cr, gpointer) {
   const Palette& p = prefers_dark() ? kDark : kLight;
   const double width = gtk_widget_get_allocated_width(area);
@@ -101,21 +102,45 @@ gboolean draw(GtkWidget* area, cairo_t* cr, gpointer) {
   pango_cairo_show_layout(cr, title);
   g_object_unref(title);
 
-  bar(cr, p, at(0, std::min(530.0, column)), 62, std::min(530.0, column));
-  bar(cr, p, at(0, 240), 100, 240, 14);
-  bar(cr, p, at(0, 90), 130, 90);
-  box(cr, p, at(0, column - 72), 150, column - 72, 52, 6);
-  box(cr, p, at(column - 64, 64), 150, 64, 52, 6);
-  bar(cr, p, at(0, 270), 224, 270);
-  box(cr, p, at(0, column), 256, column, 134, 12, true);
-  bar(cr, p, at((column - 160) / 2, 160), 284, 160, 14);
-  bar(cr, p, at((column - 220) / 2, 220), 320, 220, 24);
-  bar(cr, p, at((column - 480) / 2, std::min(480.0, column)), 360, std::min(480.0, column));
-  for (double y : {414.0, 484.0, 564.0, 592.0}) bar(cr, p, at(0, 300), y, 300);
-  for (double y : {448.0, 520.0, 628.0}) {
-    bar(cr, p, at(0, 100), y, 100);
-    box(cr, p, at(152, 120), y - 14, 120, 36, 6);
+  const double tagline = std::min(530.0, column);
+  bar(cr, p, at(0, tagline), 61, tagline);
+  bar(cr, p, at(0, 240), 94, 240, 14);
+  bar(cr, p, at(0, 90), 126, 90);
+  box(cr, p, at(0, column - 72), 149, column - 72, 53, 6);
+  box(cr, p, at(column - 64, 64), 149, 64, 53, 6);
+  bar(cr, p, at(0, 270), 219, 270);
+  box(cr, p, at(0, column), 248, column, 123, 12, true);
+  bar(cr, p, at((column - 160) / 2, 160), 268, 160, 14);
+  box(cr, p, at((column - 117) / 2, 117), 297, 117, 34, 6);
+  const double hint_width = std::min(480.0, column);
+  bar(cr, p, at((column - hint_width) / 2, hint_width), 342, hint_width);
+  // The rows of check boxes and fields below the drop zone.
+  bar(cr, p, at(0, 300), 390, 300);
+  for (double y : {415.0, 455.0}) {
+    bar(cr, p, at(0, 90), y + 11, 90);
+    box(cr, p, at(152, 96), y, 96, 32, 6);
+    box(cr, p, at(272, 96), y, 96, 32, 6);
   }
+  bar(cr, p, at(0, 200), 503, 200);
+  bar(cr, p, at(240, 200), 503, 200);
+  bar(cr, p, at(0, 90), 537, 90);
+  box(cr, p, at(152, 66), 526, 66, 33, 6);
+  bar(cr, p, at(250, 200), 537, 200);
+
+  // The action bar at the window's foot, with Compress first.
+  const double height = gtk_widget_get_allocated_height(area);
+  const double foot = height - 57;
+  set(cr, p.canvas);
+  cairo_rectangle(cr, 0, foot, width, 57);
+  cairo_fill(cr);
+  set(cr, p.border);
+  cairo_rectangle(cr, 0, foot, width, 1);
+  cairo_fill(cr);
+  // Compress, as the page shows it before there are files: faded.
+  cairo_set_source_rgba(cr, p.accent.r, p.accent.g, p.accent.b, 0.55);
+  rounded(cr, at(0, 95), foot + 11, 95, 34, 6);
+  cairo_fill(cr);
+  for (double left : {103.0, 199.0, 301.0}) box(cr, p, at(left, 90), foot + 11, 90, 34, 6);
   return TRUE;
 }
 
