@@ -162,13 +162,13 @@ function tooltipShown() {
 
 // Moves the real pointer to the viewport point (cx, cy) and waits until the
 // page has seen it there. `origin` is the viewport's place on the screen.
-async function pointTo(origin, cx, cy) {
+async function pointTo(origin, cx, cy, ms = 10000) {
   const sx = Math.round(origin.x + cx);
   const sy = Math.round(origin.y + cy);
   // Two steps: a move onto the point itself may come as no motion at all.
   x('xdotool', 'mousemove', String(sx - 1), String(sy));
   x('xdotool', 'mousemove', String(sx), String(sy));
-  await h.until(`const p = window.lastPointer; return p && Math.abs(p.x - ${cx}) <= 1.5 && Math.abs(p.y - ${cy}) <= 1.5`);
+  await h.until(`const p = window.lastPointer; return p && Math.abs(p.x - ${cx}) <= 1.5 && Math.abs(p.y - ${cy}) <= 1.5`, ms);
 }
 
 // The globe's tooltip came back over its own open menu as soon as the
@@ -177,12 +177,24 @@ test('the language menu opens without the globe\'s tooltip over it, and the tool
   await d.value(`window.lastPointer = null;
     document.addEventListener('mousemove', (e) => { window.lastPointer = { x: e.clientX, y: e.clientY, sx: e.screenX, sy: e.screenY }; });`);
   // Where the viewport sits on the screen, from a real move over the page.
+  // A motion still on its way from before would give a wrong place, so a
+  // second move checks the first.
   const [window] = x('xdotool', 'search', '--onlyvisible', '--pid', String(h.windowPid())).split('\n');
   const [, wx, wy, ww, wh] = x('xdotool', 'getwindowgeometry', '--shell', window)
     .match(/X=(-?\d+)\s+Y=(-?\d+)\s+WIDTH=(\d+)\s+HEIGHT=(\d+)/).map(Number);
-  x('xdotool', 'mousemove', String(wx + Math.round(ww / 2)), String(wy + Math.round(wh / 2)));
-  const seen = await h.until(`return window.lastPointer`);
-  const origin = { x: wx + Math.round(ww / 2) - seen.x, y: wy + Math.round(wh / 2) - seen.y };
+  const centre = (shift) => ({ x: wx + Math.round(ww / 2) + shift, y: wy + Math.round(wh / 2) + shift });
+  const origin = await waitFor(async () => {
+    await d.value(`window.lastPointer = null`);
+    x('xdotool', 'mousemove', String(centre(0).x), String(centre(0).y));
+    const seen = await h.until(`return window.lastPointer`);
+    const guess = { x: centre(0).x - seen.x, y: centre(0).y - seen.y };
+    try {
+      await pointTo(guess, centre(9).x - guess.x, centre(9).y - guess.y, 2000);
+      return guess;
+    } catch {
+      return null;
+    }
+  }, 'the viewport\'s place on the screen', 30000);
 
   const globe = await d.value(`window.scrollTo(0, 0); const g = document.getElementById('globe');
     const b = g.getBoundingClientRect();
