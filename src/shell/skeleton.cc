@@ -151,6 +151,11 @@ GtkWidget* wrap_in_skeleton(GtkWidget* view) {
   gtk_container_add(GTK_CONTAINER(overlay), view);
   GtkWidget* outline = gtk_drawing_area_new();
   g_signal_connect(outline, "draw", G_CALLBACK(draw), nullptr);
+  // The desktop's dark preference may arrive after the first frame.
+  for (const char* change : {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name"}) {
+    g_signal_connect_object(gtk_settings_get_default(), change, G_CALLBACK(gtk_widget_queue_draw),
+                            outline, G_CONNECT_SWAPPED);
+  }
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), outline);
   // Drops and clicks reach the page underneath.
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), outline, TRUE);
