@@ -1,5 +1,6 @@
 #include "shell/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -208,6 +209,20 @@ void report_milestones(WebKitUserContentManager* content, GtkWidget* skeleton) {
 }
 #endif
 
+// The page's height on first start: its usual height, or less on a screen
+// whose work area cannot hold it with the header bar (1366 x 768 under
+// GNOME's top bar), so that the action bar at the page's foot is on screen.
+int default_height(GtkWidget* window) {
+  constexpr int kHeaderBarAllowance = 56;
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return build::kWindowHeight;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  return std::clamp(area.height - kHeaderBarAllowance, build::kWindowMinHeight, build::kWindowHeight);
+}
+
 // Ctrl+Q quits and Ctrl+W closes the window, as elsewhere on the desktop.
 // Ctrl+O is the page's own: it opens the page's chooser with its texts.
 void add_shortcuts(GtkApplication* app, GtkWidget* window) {
@@ -314,7 +329,7 @@ void Window::build(GtkApplication* app, bool for_automation) {
   window_ = gtk_application_window_new(app);
   GtkWindow* w = GTK_WINDOW(window_);
   gtk_window_set_title(w, build::kWindowTitle);
-  gtk_window_set_default_size(w, build::kWindowWidth, build::kWindowHeight);
+  gtk_window_set_default_size(w, build::kWindowWidth, default_height(window_));
   gtk_widget_set_size_request(GTK_WIDGET(view_), build::kWindowMinWidth, build::kWindowMinHeight);
   set_window_icon(w);
   add_shortcuts(app, window_);
