@@ -97,10 +97,10 @@ function makeHome() {
 // Starts a virtual display and a session bus for one desktop session;
 // answers {home, env}. setUp(home), when given, runs on the fresh home
 // first. Stopped by stopAll().
-export async function startDesktop({ setUp } = {}) {
+export async function startDesktop({ setUp, screen = '1280x1024' } = {}) {
   const home = makeHome();
   setUp?.(home);
-  const xvfb = start('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+  const xvfb = start('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen}x24`, '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   const display = ':' + await firstLine(xvfb.stdio[3]);
   const bus = start('dbus-daemon', ['--session', '--nofork', '--print-address=1']);
@@ -135,9 +135,10 @@ export function stopAll(home) {
 export { start };
 
 export class Harness {
-  // setUp(home), when given, runs on the fresh home before the window starts.
-  async start({ setUp } = {}) {
-    ({ home: this.home, env: this.env } = await startDesktop({ setUp }));
+  // setUp(home), when given, runs on the fresh home before the window starts;
+  // `screen` is the virtual screen's size, "WIDTHxHEIGHT".
+  async start({ setUp, screen } = {}) {
+    ({ home: this.home, env: this.env } = await startDesktop({ setUp, screen }));
     this.port = await freePort();
     this.driver = start('WebKitWebDriver', [`--port=${this.port}`], { env: this.env });
     this.base = `http://127.0.0.1:${this.port}`;
